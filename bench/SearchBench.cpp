@@ -408,12 +408,16 @@ std::string Seconds(double s) {
     return text;
 }
 
+// Runs quicker than this are timed but not judged against each other.
+constexpr double kJudgedSeconds = 1e-3;
+
 }  // namespace
 
 int main(int argc, char** argv) {
     double plainLimit = 2;
     double cbcLimit = 10;
-    bool cbc = std::system("command -v cbc >/dev/null 2>&1") == 0;
+    const bool haveCbc = std::system("command -v cbc >/dev/null 2>&1") == 0;
+    bool cbc = haveCbc;
     int seeds = 5;
     std::vector<std::string> only;
     for (int i = 1; i < argc; ++i) {
@@ -429,6 +433,13 @@ int main(int argc, char** argv) {
         } else {
             only.push_back(arg);
         }
+    }
+    if (!haveCbc) {
+        std::printf(
+            "CBC is not installed, so the CBC columns stay empty; to compare against it, "
+            "install it (on Debian: apt-get install coinor-cbc).\n\n");
+    } else if (!cbc) {
+        std::printf("CBC left out (--no-cbc).\n\n");
     }
     char dirTemplate[] = "/tmp/search-bench-XXXXXX";
     const char* dir = mkdtemp(dirTemplate);
@@ -459,6 +470,7 @@ int main(int argc, char** argv) {
         bool plainCapped = false;
         bool cbcCapped = !cbc;
         bool slower = false;
+        bool unjudged = false;  // a ratio too small to measure above the noise
         for (int seed = 1; seed <= seeds; ++seed) {
             std::mt19937_64 random(static_cast<std::uint64_t>(seed) * 7919 + family.N);
             const TInstance instance = family.Make(family.N, random);
@@ -484,7 +496,13 @@ int main(int argc, char** argv) {
                     same += (pair.Plain.Checksum == f.Checksum && pair.Plain.Reports == f.Reports)
                                 ? 1
                                 : 0;
-                    slower = slower || pair.Fast.Seconds > pair.Plain.Seconds * 1.1;
+                    // Below a millisecond the two differ by timer and cache noise more than by
+                    // anything the search does: such a pair is shown but not judged.
+                    if (pair.Plain.Seconds >= kJudgedSeconds) {
+                        slower = slower || pair.Fast.Seconds > pair.Plain.Seconds * 1.1;
+                    } else {
+                        unjudged = true;
+                    }
                 } else {
                     plainCapped = true;
                 }
@@ -502,7 +520,8 @@ int main(int argc, char** argv) {
             plainCapped ? "> " + Seconds(plainLimit) : Seconds(Median(plain));
         char ratio[32] = "-";
         if (!plainCapped) {
-            std::snprintf(ratio, sizeof ratio, "%.2f", Median(plain) / Median(fastBeside));
+            std::snprintf(ratio, sizeof ratio, "%s%.2f", unjudged ? "~" : "",
+                          Median(plain) / Median(fastBeside));
         } else {
             std::snprintf(ratio, sizeof ratio, "> %.0f", plainLimit / fastMedian);
         }
@@ -525,8 +544,8 @@ int main(int argc, char** argv) {
     }
     std::printf(
         "\nCBC verdicts per seed: O optimal and re-checked, X claimed optimal but is not, V over "
-        "the "
-        "volume, T no proof in time, F failed.\n%s\n",
+        "the volume, T no proof in time, F failed.\nA ratio marked ~ includes seeds where the "
+        "plain enumeration took under 1 ms: shown, but not judged.\n%s\n",
         allMet ? "All targets met." : "Some targets missed (marked MISSED).");
     std::string cleanup = std::string("rm -rf ") + dir;
     std::system(cleanup.c_str());

@@ -24,6 +24,7 @@
 namespace {
 
 using VantorelTest::DescribeInstance;
+using VantorelTest::kSanitized;
 
 using Vantorel::SearchSubsets;
 using Vantorel::SearchSubsetsPlain;
@@ -253,11 +254,14 @@ TEST(SearchSubsets, BothSearchesMatchTheOracleOnGeneratedInstances) {
 // fitting, nothing fitting, a common divisor without an exact fit, few distinct sizes, sizes near
 // the top of the 64-bit range, and one to 24 items.
 TEST(SearchSubsets, ReportsExactlyWhatThePlainEnumerationReports) {
+    // Under the sanitizers a quarter of the instances (the same first ones, every family and the
+    // large rounds among them) keeps the test far inside its time limit on a loaded machine.
+    constexpr int kInstances = kSanitized ? 2000 : 8000;
     std::mt19937_64 random(20261212);
     const auto below = [&random](std::uint64_t bound) {
         return static_cast<std::int64_t>(random() % bound);
     };
-    for (int instance = 0; instance < 8000; ++instance) {
+    for (int instance = 0; instance < kInstances; ++instance) {
         const int family = instance % 10;
         // The plain enumeration may visit 2^n combinations: one round of the ten families in 60
         // has 17 to 24 items (at most 20 where everything fits, as all 2^n then fit).

@@ -11,6 +11,14 @@
 
 namespace VantorelTest {
 
+// True in a build under AddressSanitizer and UndefinedBehaviorSanitizer, which runs code several
+// times slower: tests that do a fixed amount of work do less of it there.
+#ifdef VANTOREL_SANITIZED
+inline constexpr bool kSanitized = true;
+#else
+inline constexpr bool kSanitized = false;
+#endif
+
 // Captures what is written to std::cout while it lives. The stream object stays the console
 // stream, so text written to it still takes the console path.
 class TCoutCapture {
