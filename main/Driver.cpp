@@ -107,7 +107,7 @@ void ReadDirectories(const std::vector<std::wstring>& directories, std::vector<T
         Kvetra::ConsoleWrite(std::cout, directories[k]);
         Kvetra::ConsoleWrite(std::cout, " ...");
         std::cout << std::endl;
-        CollectItems(directories[k], prefix, items);
+        CollectItems(directories[k], prefix, items, static_cast<std::uint32_t>(k));
     }
 }
 

@@ -113,14 +113,15 @@ void SizeSubdirectories(std::vector<TEntry>& entries) {
 }  // namespace
 
 void CollectItems(const std::wstring& directory, const std::wstring& prefix,
-                  std::vector<TItem>& items) {
+                  std::vector<TItem>& items, std::uint32_t directoryIndex) {
     std::vector<TEntry> entries = ListEntries(directory);
     SizeSubdirectories(entries);
     for (const TEntry& entry : entries) {
         if (entry.Failure) {
             std::rethrow_exception(entry.Failure);
         }
-        items.push_back(TItem{prefix + entry.Name, ItemSize(entry.Bytes, entry.Path)});
+        items.push_back(TItem{prefix + entry.Name, ItemSize(entry.Bytes, entry.Path),
+                              directoryIndex, static_cast<std::uint32_t>(prefix.size())});
     }
 }
 

@@ -1,6 +1,7 @@
 // Turning the top-level entries of a directory into items.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,8 @@ namespace Vantorel {
 // read. Subdirectories are walked several at a time, each on one thread; the result is the same as
 // walking them one after the other. Raises TAplThrowException when a subdirectory's total is too
 // large for a signed 64-bit byte count; what a walk raises is raised here, in listing order.
+// Every item records directoryIndex, the directory's position among those the user named.
 void CollectItems(const std::wstring& directory, const std::wstring& prefix,
-                  std::vector<TItem>& items);
+                  std::vector<TItem>& items, std::uint32_t directoryIndex = 0);
 
 }  // namespace Vantorel
