@@ -71,7 +71,7 @@ void Run(int argc, const wchar_t* const argv[]) {
         directories.emplace_back(argv[i]);
         if (!Kvetra::Platform::PathIsDirectoryW(directories.back())) {
             std::wostringstream message;
-            message << L"Каталог '" << directories.back() << L"' не найден";
+            message << L"Каталог '" << Kvetra::ShowableText(directories.back()) << L"' не найден";
             Kvetra::RaiseAplError(message.str());
         }
     }
@@ -104,7 +104,7 @@ void ReadDirectories(const std::vector<std::wstring>& directories, std::vector<T
         Kvetra::ConsoleWrite(std::cout, "Чтение каталога ");
         Kvetra::ConsoleWrite(std::cout, prefix);
         Kvetra::ConsoleWrite(std::cout, ": ");
-        Kvetra::ConsoleWrite(std::cout, directories[k]);
+        Kvetra::ConsoleWrite(std::cout, Kvetra::ShowableText(directories[k]));
         Kvetra::ConsoleWrite(std::cout, " ...");
         std::cout << std::endl;
         CollectItems(directories[k], prefix, items, static_cast<std::uint32_t>(k));

@@ -14,6 +14,7 @@
 #include "FileSystem/FileFinder.h"
 #include "Platform/FileFind.h"
 #include "Platform/Paths.h"
+#include "Text/ConsoleText.h"
 
 namespace Vantorel {
 namespace {
@@ -25,8 +26,8 @@ namespace Platform = Kvetra::Platform;
 std::int64_t ItemSize(std::uint64_t bytes, const std::wstring& path) {
     if (bytes > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
         std::wostringstream message;
-        message << L"Размер '" << path << L"' больше " << std::numeric_limits<std::int64_t>::max()
-                << L" B";
+        message << L"Размер '" << Kvetra::ShowableText(path) << L"' больше "
+                << std::numeric_limits<std::int64_t>::max() << L" B";
         Kvetra::RaiseAplError(message.str());
     }
     return static_cast<std::int64_t>(bytes);

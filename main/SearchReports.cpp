@@ -15,23 +15,14 @@ namespace {
 constexpr char kHyphenLine[] =
     "-------------------------------------------------------------------------------\n";
 
-// C0 controls, DEL and C1 controls: a terminal acts on them instead of showing them. A file name
-// on Linux may hold any of them (a newline would split one name into two lines of a report, an
-// escape sequence could rewrite the screen); names from Windows never do.
-bool IsControl(wchar_t c) {
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
-}
-
-// Writes an item's name to the console with every control character shown as '?'. Names without
-// one, nearly all of them, are written as they are, without a copy.
+// Writes an item's name to the console as it can be shown. Names without an unshowable character,
+// nearly all of them, are written as they are, without a copy.
 void WriteItemName(const std::wstring& name) {
-    if (std::none_of(name.begin(), name.end(), IsControl)) {
+    if (std::none_of(name.begin(), name.end(), Kvetra::IsUnshowable)) {
         Kvetra::ConsoleWrite(std::cout, name);
         return;
     }
-    std::wstring shown = name;
-    std::replace_if(shown.begin(), shown.end(), IsControl, L'?');
-    Kvetra::ConsoleWrite(std::cout, shown);
+    Kvetra::ConsoleWrite(std::cout, Kvetra::ShowableText(name));
 }
 
 }  // namespace

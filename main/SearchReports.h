@@ -18,8 +18,7 @@ void ReportOversized(const std::vector<TItem>& items, std::int64_t volume);
 // Shows one combination that leaves remainder bytes of the volume unused: a header, the space left
 // unused, the name of each selected item of items on a line of its own, and their total. The total
 // is computed before anything is written, so a report is never left half written by a sum that
-// does not fit (std::overflow_error). Characters that would act on the terminal instead of showing
-// (control characters) are shown as '?' in names.
+// does not fit (std::overflow_error). Names are shown as Kvetra::ShowableText shows them.
 void PrintSolution(std::int64_t remainder, const TSelection& selection,
                    const std::vector<TItem>& items);
 

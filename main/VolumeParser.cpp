@@ -19,13 +19,15 @@ std::wstring LowerCased(std::wstring text) {
 
 [[noreturn]] void RaiseConversionError(const std::wstring& argument) {
     std::wostringstream message;
-    message << L"Ошибка при преобразовании параметра '" << argument << L"' в число";
+    message << L"Ошибка при преобразовании параметра '" << Kvetra::ShowableText(argument)
+            << L"' в число";
     Kvetra::RaiseAplError(message.str());
 }
 
 [[noreturn]] void RaiseUnitError(const std::wstring& argument) {
     std::wostringstream message;
-    message << L"Ошибка при определении единиц измерения параметра '" << argument << L"'";
+    message << L"Ошибка при определении единиц измерения параметра '"
+            << Kvetra::ShowableText(argument) << L"'";
     Kvetra::RaiseAplError(message.str());
 }
 

@@ -12,6 +12,7 @@ namespace {
 
 using Kvetra::AnsiToWide;
 using Kvetra::ConsoleWrite;
+using Kvetra::ShowableText;
 using Kvetra::WideToAnsi;
 using VantorelTest::TCoutCapture;
 
@@ -74,6 +75,31 @@ TEST(Conversions, KeepOneUnitPerByteEvenForZerosAndMissingCharacters) {
     EXPECT_EQ(back, std::wstring(L"\u0416\0?x", 4));
     EXPECT_EQ(WideToAnsi(L""), "");
     EXPECT_EQ(AnsiToWide(""), L"");
+}
+
+// Every character that would act on a terminal or reorder a line becomes '?', one for one; the
+// neighbours of each range stay as they are.
+TEST(ShowableText, ReplacesControlsAndBidirectionalFormattingOnly) {
+    const struct {
+        std::wstring Text;
+        std::wstring Shown;
+    } cases[] = {
+        {L"", L""},
+        {L"Films 2026", L"Films 2026"},
+        {L"new\nline\ttab\rcr", L"new?line?tab?cr"},
+        {std::wstring(L"a\0b", 3), L"a?b"},
+        {L"Music\x1b[2J\x1b]2;TITLE\a", L"Music?[2J?]2;TITLE?"},
+        {L"\x1f\x20\x7e\x7f\x80\x9f\xa0", L"? ~???\xa0"},
+        {L"\u2029\u202a\u202b\u202c\u202d\u202e\u202f", L"\u2029?????\u202f"},
+        {L"\u2065\u2066\u2067\u2068\u2069\u206a", L"\u2065????\u206a"},
+        {L"evil\u202egpj.exe", L"evil?gpj.exe"},
+        // Bytes of a name that are not UTF-8 stay as they are; the console shows them as '?'.
+        {L"caf\xdce9", L"caf\xdce9"},
+        {L"Кино 音楽", L"Кино 音楽"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ShowableText(c.Text), c.Shown) << VantorelTest::Utf8(c.Text);
+    }
 }
 
 }  // namespace

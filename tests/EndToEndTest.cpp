@@ -123,6 +123,26 @@ TEST_F(EndToEnd, NoWaitWithStandardInputClosed) {
     ExpectRun({}, Transcript(ArgumentCountRecord()), 1, TInput::Closed);
 }
 
+// A directory argument reaches the screen in the reading line and in records: characters that
+// would command the terminal or break the record's lines show as '?'.
+TEST_F(EndToEnd, ArgumentsShowWithoutControlCharacters) {
+    const std::string hostile = Tree.MakeDir("Music\x1b[2J\x1b[H\x1b]2;TITLE\a\u202e");
+    ExpectRun({hostile, "1kb"},
+              Transcript("Желаемый объём:  1.00 KB (1024 B)\n" +
+                         Reading({Tree.Path() + "/Music?[2J?[H?]2;TITLE??"}) + Searched()),
+              0);
+    ExpectRun({Missing + "\nnext", "700Mb"}, Transcript(MissingDirectoryRecord(Missing + "?next")),
+              1);
+    ExpectRun({Films, "5\nGb"},
+              Transcript(VolumeRecord("void RaiseUnitError",
+                                      "Ошибка при определении единиц измерения параметра '5?Gb'")),
+              1);
+    ExpectRun({Films, "\x1b[2J"},
+              Transcript(VolumeRecord("void RaiseConversionError",
+                                      "Ошибка при преобразовании параметра '?[2J' в число")),
+              1);
+}
+
 TEST_F(EndToEnd, TheFirstBadDirectoryIsNamedExactlyAsTyped) {
     ExpectRun({Films, Missing, "700Mb"}, Transcript(MissingDirectoryRecord(Missing)), 1);
     ExpectRun({Missing + "/", Missing + "2", "700Mb"},

@@ -1,5 +1,6 @@
 #include "Text/ConsoleText.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iostream>
 
@@ -37,6 +38,17 @@ std::string WideToAnsi(const std::wstring& wide) {
     std::string ansi(wide.size(), '\0');
     Platform::WideToAnsiChars(wide.data(), wide.size(), ansi.data());
     return ansi;
+}
+
+bool IsUnshowable(wchar_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0x202A && c <= 0x202E) ||
+           (c >= 0x2066 && c <= 0x2069);
+}
+
+std::wstring ShowableText(std::wstring_view text) {
+    std::wstring shown(text);
+    std::replace_if(shown.begin(), shown.end(), IsUnshowable, L'?');
+    return shown;
 }
 
 std::wstring AnsiToWide(const std::string& ansi) {

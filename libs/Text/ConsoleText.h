@@ -9,6 +9,7 @@
 
 #include <ostream>
 #include <string>
+#include <string_view>
 
 namespace Kvetra {
 
@@ -27,5 +28,16 @@ std::string WideToAnsi(const std::wstring& wide);
 
 // The ANSI text as a wide string: one code unit per byte.
 std::wstring AnsiToWide(const std::string& ansi);
+
+// True for a character that would act on a terminal, or on how a line reads, instead of showing:
+// the C0 and C1 controls and DEL (a newline, an escape that starts a screen command), and the
+// bidirectional embeddings, overrides and isolates (U+202A..U+202E, U+2066..U+2069), which can
+// make a line read in another order than it is written.
+bool IsUnshowable(wchar_t c);
+
+// The text with every unshowable character replaced by '?', one for one. Every name and argument
+// that the program shows (item names, directories, arguments quoted by error records, paths in
+// warnings) passes this, so a file name can neither break a line nor command the terminal.
+std::wstring ShowableText(std::wstring_view text);
 
 }  // namespace Kvetra
