@@ -1,6 +1,7 @@
 // The volume argument: whole numbers with an optional unit, and the two errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -45,15 +46,17 @@ struct TErrorCase {
 
 class ParseVolumeErrorTest : public testing::TestWithParam<TErrorCase> {};
 
-// The message quotes the argument exactly as typed: neither trimmed nor lower-cased.
+// The message quotes the argument as typed, neither trimmed nor lower-cased; only characters that
+// would break the record's lines or command the terminal (a tab among them) show as '?'.
 TEST_P(ParseVolumeErrorTest, RaisesTheRightErrorQuotingTheArgument) {
-    const std::wstring& argument = GetParam().Argument;
+    std::wstring argument = GetParam().Argument;
+    std::replace(argument.begin(), argument.end(), L'\t', L'?');
     const std::wstring expected =
         GetParam().Error == TError::Conversion
             ? L"Ошибка при преобразовании параметра '" + argument + L"' в число"
             : L"Ошибка при определении единиц измерения параметра '" + argument + L"'";
     try {
-        ParseVolume(argument);
+        ParseVolume(GetParam().Argument);
         FAIL() << "no error raised";
     } catch (const Kvetra::TAplThrowException& e) {
         EXPECT_EQ(Kvetra::AnsiToWide(e.what()), Kvetra::AnsiToWide(Kvetra::WideToAnsi(expected)));
