@@ -12,9 +12,11 @@
 #include "ItemCollection.h"
 #include "Platform/Keyboard.h"
 #include "Platform/Paths.h"
+#include "Platform/StandardStreams.h"
 #include "Search.h"
 #include "SearchReports.h"
 #include "SizeFormatter.h"
+#include "Text/ConsoleOutput.h"
 #include "Text/ConsoleText.h"
 #include "Usage.h"
 #include "VolumeParser.h"
@@ -24,26 +26,37 @@ namespace {
 
 constexpr char kKeyPrompt[] = "\nPress any Key...\n";
 
-// Shows the key prompt when it goes out of scope, throws away the keys pressed before it, and waits
-// for one new key. Being a scope guard, it also runs when a failure escapes the error log.
+// Shows the key prompt when it goes out of scope, and when standard input and standard output are
+// both a terminal throws away the keys pressed before it and waits for one new key. With either of
+// them redirected nobody is looking at the prompt, or nobody can answer it: a run whose output goes
+// to a file or a pager must not sit waiting for a key. Being a scope guard, it also runs when a
+// failure escapes the error log.
 class TPressAnyKey {
   public:
-    explicit TPressAnyKey(const char* prompt) : Prompt(prompt) {}
+    TPressAnyKey(const char* prompt, const Kvetra::TConsoleOutput& output)
+        : Prompt(prompt), Output(output) {}
     ~TPressAnyKey() {
-        // Plain ASCII: written directly, and flushed so that it shows before the wait.
+        // Plain ASCII: written directly, and flushed so that it shows before the wait. A failure
+        // here is the output's, which the run reports once it is over.
         std::cout << Prompt << std::flush;
-        // One key mode for the drain and the wait, so that no key is split between the two.
-        const Kvetra::Platform::TKeyInputMode keyMode;
-        while (Kvetra::Platform::_kbhit() != 0) {
-            Kvetra::Platform::_getch();
+        namespace Platform = Kvetra::Platform;
+        if (Output.Failure() != 0 || !Platform::IsTerminal(Platform::TStandardStream::Input) ||
+            !Platform::IsTerminal(Platform::TStandardStream::Output)) {
+            return;
         }
-        Kvetra::Platform::_getch();
+        // One key mode for the drain and the wait, so that no key is split between the two.
+        const Platform::TKeyInputMode keyMode;
+        while (Platform::_kbhit() != 0) {
+            Platform::_getch();
+        }
+        Platform::_getch();
     }
     TPressAnyKey(const TPressAnyKey&) = delete;
     TPressAnyKey& operator=(const TPressAnyKey&) = delete;
 
   private:
     const char* Prompt;
+    const Kvetra::TConsoleOutput& Output;
 };
 
 // The prefix that tells apart the items of several directories: the directory's position from 1
@@ -58,7 +71,8 @@ std::wstring ItemNamePrefix(std::size_t position, std::size_t count) {
 }
 
 void Run(int argc, const wchar_t* const argv[]) {
-    PrintUsage() << std::endl;
+    PrintUsage();
+    Kvetra::EndConsoleLine();
 
     if (argc < 3) {
         Kvetra::RaiseAplError(L"Недопустимое количество аргументов. См. Использовние");
@@ -82,17 +96,17 @@ void Run(int argc, const wchar_t* const argv[]) {
     }
     Kvetra::ConsoleWrite(std::cout, "Желаемый объём:  ");
     WriteSize(std::cout, volume);
-    std::cout << std::endl;
+    Kvetra::EndConsoleLine();
 
     std::vector<TItem> items;
     ReadDirectories(directories, items);
     ReportOversized(items, volume);
 
     Kvetra::ConsoleWrite(std::cout, "\nНачинаем поиск решений...");
-    std::cout << std::endl;
+    Kvetra::EndConsoleLine();
     FindOptimalFill(volume, items);
     Kvetra::ConsoleWrite(std::cout, "\nПоиск закончен. Последнее решение оптимальное.");
-    std::cout << std::endl;
+    Kvetra::EndConsoleLine();
 }
 
 }  // namespace
@@ -106,7 +120,7 @@ void ReadDirectories(const std::vector<std::wstring>& directories, std::vector<T
         Kvetra::ConsoleWrite(std::cout, ": ");
         Kvetra::ConsoleWrite(std::cout, Kvetra::ShowableText(directories[k]));
         Kvetra::ConsoleWrite(std::cout, " ...");
-        std::cout << std::endl;
+        Kvetra::EndConsoleLine();
         CollectItems(directories[k], prefix, items, static_cast<std::uint32_t>(k));
     }
 }
@@ -115,6 +129,8 @@ int RunReportingFailures(const std::function<void()>& body) {
     try {
         body();
         return 0;
+    } catch (const Kvetra::TOutputError&) {
+        throw;  // the console itself failed: no record can be written there
     } catch (const Kvetra::TSilentException&) {
     } catch (const Kvetra::TAplThrowException& e) {
         Kvetra::LogAplException(e.SourceFile().c_str(), e.SourceLine(), e.what());
@@ -127,9 +143,17 @@ int RunReportingFailures(const std::function<void()>& body) {
 }
 
 int WideMain(int argc, const wchar_t* const argv[]) {
+    Kvetra::Platform::PrepareStandardStreams();
+    const Kvetra::TConsoleOutput output;
     try {
-        TPressAnyKey pressAnyKey(kKeyPrompt);
+        TPressAnyKey pressAnyKey(kKeyPrompt, output);
         return RunReportingFailures([&] { Run(argc, argv); });
+    } catch (const Kvetra::TOutputError& e) {
+        // Said once, where it can still be read, and the run ends: searching on with nowhere to
+        // show the answer would only waste the user's time.
+        Kvetra::WriteErrorLine(L"cannot write to standard output: " +
+                               Kvetra::Platform::ErrorText(e.ErrorNumber()));
+        return 1;
     } catch (...) {
         // Writing an error record failed. The handler makes sure the prompt above has been shown
         // (an exception with no handler at all may end the program without unwinding); the

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "Base/CheckedArithmetic.h"
+#include "Platform/Termination.h"
 #include "SizeFormatter.h"
+#include "Text/ConsoleOutput.h"
 #include "Text/ConsoleText.h"
 
 namespace Vantorel {
@@ -23,6 +25,13 @@ void WriteItemName(const std::wstring& name) {
         return;
     }
     Kvetra::ConsoleWrite(std::cout, Kvetra::ShowableText(name));
+}
+
+// Sends the report gathered on the console stream to the screen in one piece. Ending signals are
+// held off meanwhile: one that arrives takes effect right after the report, never inside it.
+void WriteWhole() {
+    const Kvetra::Platform::TTerminationHold hold;
+    Kvetra::FlushConsole();
 }
 
 }  // namespace
@@ -42,16 +51,17 @@ void ReportOversized(const std::vector<TItem>& items, std::int64_t volume) {
             Kvetra::ConsoleWrite(std::cout, kHyphenLine);
             Kvetra::ConsoleWrite(
                 std::cout, "Обнаружены файлы/каталоги которые не поместятся в заданный объём:");
-            std::cout << std::endl;
+            std::cout << '\n';
             any = true;
         }
         WriteItemName(item.Name);
         Kvetra::ConsoleWrite(std::cout, "\t");
         WriteSize(std::cout, excess);
-        std::cout << std::endl;
+        std::cout << '\n';
     }
     if (any) {
         Kvetra::ConsoleWrite(std::cout, kHyphenLine);
+        WriteWhole();
     }
 }
 
@@ -65,17 +75,18 @@ void PrintSolution(std::int64_t remainder, const TSelection& selection,
     }
 
     Kvetra::ConsoleWrite(std::cout, "\n----- Найдено частное решение -----");
-    std::cout << std::endl;
+    std::cout << '\n';
     Kvetra::ConsoleWrite(std::cout, "Осталось не использованно: ");
     WriteSize(std::cout, remainder);
-    std::cout << std::endl;
+    std::cout << '\n';
     for (const std::size_t position : selection) {
         WriteItemName(items[position].Name);
-        std::cout << std::endl;
+        std::cout << '\n';
     }
     Kvetra::ConsoleWrite(std::cout, "Всего: ");
     WriteSize(std::cout, total);
-    std::cout << std::endl;
+    std::cout << '\n';
+    WriteWhole();
 }
 
 }  // namespace Vantorel

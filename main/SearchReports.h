@@ -1,6 +1,7 @@
 // What the search shows on the console: the items that can never fit, and each combination that
-// beats every one found before it. Lines are flushed as they end, so that a run stopped with Ctrl+C
-// leaves every finished line on the screen.
+// beats every one found before it. Each report reaches the screen whole, in one write, with ending
+// signals held off meanwhile, so that a run stopped with Ctrl+C leaves only whole reports on the
+// screen. A report that cannot be written raises Kvetra::TOutputError.
 #pragma once
 
 #include <cstdint>

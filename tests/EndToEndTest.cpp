@@ -253,8 +253,8 @@ TEST_F(EndToEnd, AnExactFitAcrossDirectoriesEndsTheSearch) {
               0);
 }
 
-// Ctrl+C while the search is still showing solutions: every report line shown so far reached the
-// screen while the search went on, and the output ends with a whole line.
+// Ctrl+C while the search is still showing solutions: every report shown so far reached the screen
+// while the search went on, and the output ends with a whole report.
 TEST_F(EndToEnd, ReportsReachTheScreenWhileTheSearchRunsAndSurviveCtrlC) {
     // Six hundred items that all fit together: the first descent alone shows six hundred reports
     // of up to six hundred names, over a megabyte. The pipe holds far less, so the program is
@@ -269,6 +269,12 @@ TEST_F(EndToEnd, ReportsReachTheScreenWhileTheSearchRunsAndSurviveCtrlC) {
     EXPECT_EQ(result.ExitCode, -1);
     ASSERT_FALSE(result.Output.empty());
     EXPECT_EQ(result.Output.back(), '\n');
+    // Each report reaches the screen in one piece, with Ctrl+C held off meanwhile: the output ends
+    // with a report's last line.
+    const std::size_t lastLine = result.Output.rfind('\n', result.Output.size() - 2);
+    const std::string totalLabel = "Всего: ";
+    EXPECT_EQ(result.Output.compare(lastLine + 1, totalLabel.size(), totalLabel), 0)
+        << result.Output.substr(lastLine + 1);
     EXPECT_NE(
         result.Output.find("Начинаем поиск решений...\n\n----- Найдено частное решение -----\n"),
         std::string::npos);
@@ -328,6 +334,42 @@ TEST_F(EndToEnd, AMalformedVolumeGetsItsOwnRecord) {
         SCOPED_TRACE(c.Volume);
         ExpectRun({Films, c.Volume}, Transcript(VolumeRecord(c.Raiser, c.Message)), 1);
     }
+}
+
+// Standard output that cannot be written is a failure, said on standard error, with exit code 1:
+// a full disk, a closed descriptor, a pipe whose reader has gone while SIGPIPE is ignored.
+TEST_F(EndToEnd, OutputThatCannotBeWrittenEndsTheRunWithExitCodeOne) {
+    Tree.MakeFile("Films/a.avi", 100);
+    VantorelTest::TRunOptions options;
+    options.Output = VantorelTest::TOutput::DevFull;
+    VantorelTest::TRunResult result = VantorelTest::RunVantorelWith({Films, "1000"}, options);
+    EXPECT_EQ(result.ExitCode, 1);
+    EXPECT_EQ(result.Errors,
+              "vantorel: cannot write to standard output: No space left on device\n");
+
+    options.Output = VantorelTest::TOutput::Closed;
+    result = VantorelTest::RunVantorelWith({Films, "1000"}, options);
+    EXPECT_EQ(result.ExitCode, 1);
+    EXPECT_EQ(result.Errors, "vantorel: cannot write to standard output: Bad file descriptor\n");
+}
+
+TEST_F(EndToEnd, AReaderThatGoesAwayEndsTheRunAlsoWithBrokenPipesIgnored) {
+    // Six hundred items that all fit: the first descent alone writes over a megabyte, far more
+    // than a pipe holds, so the program is still writing when the reader goes.
+    for (int i = 0; i < 600; ++i) {
+        Tree.MakeFile("Films/f" + std::to_string(1000 + i), 1000 + i);
+    }
+    VantorelTest::TRunOptions options;
+    options.ReadLimit = 1;
+    options.IgnoreBrokenPipe = true;
+    VantorelTest::TRunResult result = VantorelTest::RunVantorelWith({Films, "1000000b"}, options);
+    EXPECT_EQ(result.Signal, 0);
+    EXPECT_EQ(result.ExitCode, 1);
+    EXPECT_EQ(result.Errors, "vantorel: cannot write to standard output: Broken pipe\n");
+    // With SIGPIPE at its default the signal ends the program, as for any Unix tool.
+    options.IgnoreBrokenPipe = false;
+    result = VantorelTest::RunVantorelWith({Films, "1000000b"}, options);
+    EXPECT_EQ(result.Signal, SIGPIPE);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "Platform/Clock.h"
+#include "Text/ConsoleOutput.h"
 #include "Text/ConsoleText.h"
 
 namespace Kvetra {
@@ -19,7 +20,7 @@ struct TLogLockHolder {
 };
 
 void EndLine() {
-    std::cout << std::endl;
+    EndConsoleLine();
 }
 
 }  // namespace

@@ -8,12 +8,12 @@
 #include "Platform/Keyboard.h"
 
 #include <poll.h>
-#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <iterator>
+
+#include "Platform/Termination.h"
 
 namespace Kvetra::Platform {
 namespace {
@@ -24,33 +24,23 @@ constexpr unsigned char kEscape = 0x1B;
 // sequence at once, so a few milliseconds separate it from a lone Esc key.
 constexpr int kSequenceGapMs = 30;
 
-// Signals that end a process by default and can reach it while it waits for a key; the terminal is
-// restored before they take effect.
-constexpr int kEndingSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
-
-// Settings to restore when an ending signal arrives during a TKeyInputMode.
+// Settings to restore when the program ends by a signal during a TKeyInputMode.
 termios g_SettingsBeforeKeyMode{};
 int g_KeyModeDepth = 0;
 bool g_KeyModeEntered = false;
-struct sigaction g_PreviousActions[std::size(kEndingSignals)];
+int g_RestoreAction = -1;
 
-extern "C" void RestoreTerminalAndEnd(int signalNumber) {
+void RestoreTerminal(void* /*context*/) {
     ::tcsetattr(kInput, TCSANOW, &g_SettingsBeforeKeyMode);
-    ::signal(signalNumber, SIG_DFL);
-    ::raise(signalNumber);
 }
 
-// Puts the terminal into key mode, saving its settings; returns false (and changes nothing)
-// without a terminal.
-bool EnterKeyMode(termios* saved) {
-    if (::tcgetattr(kInput, saved) != 0) {
-        return false;
-    }
-    termios keys = *saved;
+// The terminal's settings for key input: no line editing, echo or signal keys, one byte at a time.
+termios KeySettings(const termios& saved) {
+    termios keys = saved;
     keys.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
     keys.c_cc[VMIN] = 1;
     keys.c_cc[VTIME] = 0;
-    return ::tcsetattr(kInput, TCSANOW, &keys) == 0;
+    return keys;
 }
 
 // True when a byte can be read within timeoutMs; false on time-out, hang-up or error.
@@ -93,15 +83,17 @@ TKeyInputMode::TKeyInputMode() {
     if (g_KeyModeDepth++ > 0) {
         return;
     }
-    g_KeyModeEntered = ::isatty(kInput) != 0 && EnterKeyMode(&g_SettingsBeforeKeyMode);
-    if (!g_KeyModeEntered) {
+    if (::isatty(kInput) == 0 || ::tcgetattr(kInput, &g_SettingsBeforeKeyMode) != 0) {
         return;
     }
-    struct sigaction restore {};
-    restore.sa_handler = RestoreTerminalAndEnd;
-    sigemptyset(&restore.sa_mask);
-    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
-        ::sigaction(kEndingSignals[i], &restore, &g_PreviousActions[i]);
+    // The way back is in force before the terminal changes: a signal at any moment from here on
+    // finds the settings to restore.
+    g_RestoreAction = AddTerminationAction(RestoreTerminal, nullptr);
+    const termios keys = KeySettings(g_SettingsBeforeKeyMode);
+    g_KeyModeEntered = ::tcsetattr(kInput, TCSANOW, &keys) == 0;
+    if (!g_KeyModeEntered) {
+        RemoveTerminationAction(g_RestoreAction);
+        g_RestoreAction = -1;
     }
 }
 
@@ -111,9 +103,8 @@ TKeyInputMode::~TKeyInputMode() {
     }
     g_KeyModeEntered = false;
     ::tcsetattr(kInput, TCSANOW, &g_SettingsBeforeKeyMode);
-    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
-        ::sigaction(kEndingSignals[i], &g_PreviousActions[i], nullptr);
-    }
+    RemoveTerminationAction(g_RestoreAction);
+    g_RestoreAction = -1;
 }
 
 int _kbhit() {

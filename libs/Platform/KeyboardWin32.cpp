@@ -10,6 +10,8 @@
 #include <conio.h>
 #include <windows.h>
 
+#include "Platform/Termination.h"
+
 namespace Kvetra::Platform {
 namespace {
 
@@ -29,11 +31,12 @@ HANDLE ConsoleInput() {
     return input;
 }
 
-BOOL WINAPI RestoreConsoleAndEnd(DWORD /*event*/) {
+int g_RestoreAction = -1;
+
+void RestoreConsole(void* /*context*/) {
     if (const HANDLE input = ConsoleInput()) {
         ::SetConsoleMode(input, g_ModeBeforeKeyMode);
     }
-    return FALSE;  // the next handler, in the end the system's, ends the process
 }
 
 }  // namespace
@@ -43,10 +46,15 @@ TKeyInputMode::TKeyInputMode() {
         return;
     }
     const HANDLE input = ConsoleInput();
-    g_KeyModeEntered = input != nullptr && ::GetConsoleMode(input, &g_ModeBeforeKeyMode) != 0 &&
-                       ::SetConsoleMode(input, g_ModeBeforeKeyMode & ~kKeyModeOff) != 0;
-    if (g_KeyModeEntered) {
-        ::SetConsoleCtrlHandler(RestoreConsoleAndEnd, TRUE);
+    if (input == nullptr || ::GetConsoleMode(input, &g_ModeBeforeKeyMode) == 0) {
+        return;
+    }
+    // The way back is in force before the console changes.
+    g_RestoreAction = AddTerminationAction(RestoreConsole, nullptr);
+    g_KeyModeEntered = ::SetConsoleMode(input, g_ModeBeforeKeyMode & ~kKeyModeOff) != 0;
+    if (!g_KeyModeEntered) {
+        RemoveTerminationAction(g_RestoreAction);
+        g_RestoreAction = -1;
     }
 }
 
@@ -58,7 +66,8 @@ TKeyInputMode::~TKeyInputMode() {
     if (const HANDLE input = ConsoleInput()) {
         ::SetConsoleMode(input, g_ModeBeforeKeyMode);
     }
-    ::SetConsoleCtrlHandler(RestoreConsoleAndEnd, FALSE);
+    RemoveTerminationAction(g_RestoreAction);
+    g_RestoreAction = -1;
 }
 
 int _kbhit() {

@@ -39,21 +39,27 @@ namespace {
 
 struct TChildOutcome {
     std::string Output;  // what the child wrote to the descriptor it was given
+    std::string Errors;  // what it wrote to its standard error, when that was collected
     int Status = 0;      // as waitpid reports it
 };
 
 // Watches a child's output as it arrives: returns true once the child should be interrupted.
 using TInterruptWhen = std::function<bool(const std::string& outputSoFar)>;
 
+struct TChildWatch {
+    TInterruptWhen InterruptWhen;       // send SIGINT, as Ctrl+C does, once this holds
+    std::chrono::seconds Patience{30};  // a child still running after this is killed
+    bool CollectErrors = false;         // the child's standard error goes to a pipe too
+    std::size_t ReadLimit = SIZE_MAX;   // stop reading (close the pipe) after this many bytes
+};
+
 // Forks; the child gets the writing end of a pipe and must end with _exit or exec. Collects what
-// the child writes until it ends, and its status. With interruptWhen, the child is sent SIGINT, as
-// Ctrl+C does, once interruptWhen holds for its output; a child still running after `patience`
-// is killed.
+// the child writes until it ends (and, when asked, its standard error), and its status.
 TChildOutcome RunChild(const std::function<void(int outFd)>& inChild,
-                       const TInterruptWhen& interruptWhen = nullptr,
-                       std::chrono::seconds patience = std::chrono::seconds(30)) {
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0) {
+                       const TChildWatch& watch = {}) {
+    int out[2];
+    int err[2] = {-1, -1};
+    if (::pipe(out) != 0 || (watch.CollectErrors && ::pipe(err) != 0)) {
         throw std::runtime_error("pipe failed");
     }
     const pid_t child = ::fork();
@@ -61,67 +67,97 @@ TChildOutcome RunChild(const std::function<void(int outFd)>& inChild,
         throw std::runtime_error("fork failed");
     }
     if (child == 0) {
-        ::close(pipeFds[0]);
-        inChild(pipeFds[1]);
+        ::close(out[0]);
+        if (watch.CollectErrors) {
+            ::close(err[0]);
+            ::dup2(err[1], STDERR_FILENO);
+            ::close(err[1]);
+        }
+        inChild(out[1]);
         ::_exit(127);
     }
-    ::close(pipeFds[1]);
+    ::close(out[1]);
+    if (watch.CollectErrors) {
+        ::close(err[1]);
+    }
     TChildOutcome outcome;
-    const auto deadline = std::chrono::steady_clock::now() + patience;
+    const auto deadline = std::chrono::steady_clock::now() + watch.Patience;
     bool interrupted = false;
     bool killed = false;
+    int outFd = out[0];
+    int errFd = err[0];
     char buffer[4096];
-    for (;;) {
-        if (interruptWhen) {
-            // Wait in short steps, so that a child that never writes what is awaited, or never
-            // stops writing, is still ended.
-            if (!killed && std::chrono::steady_clock::now() > deadline) {
-                ::kill(child, SIGKILL);
-                killed = true;
+    while (outFd >= 0 || errFd >= 0) {
+        if (!killed && std::chrono::steady_clock::now() > deadline) {
+            ::kill(child, SIGKILL);
+            killed = true;
+        }
+        pollfd readable[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
+        if (::poll(readable, 2, 100) <= 0) {
+            continue;  // nothing yet, or interrupted
+        }
+        for (int k = 0; k < 2; ++k) {
+            int& fd = k == 0 ? outFd : errFd;
+            if (fd < 0 || readable[k].revents == 0) {
+                continue;
             }
-            pollfd readable{pipeFds[0], POLLIN, 0};
-            if (::poll(&readable, 1, 100) <= 0) {
-                continue;  // nothing yet, or interrupted
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) {
+                continue;
             }
-        }
-        const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            break;
-        }
-        outcome.Output.append(buffer, static_cast<std::size_t>(n));
-        if (interruptWhen && !interrupted && interruptWhen(outcome.Output)) {
-            ::kill(child, SIGINT);
-            interrupted = true;
+            std::string& text = k == 0 ? outcome.Output : outcome.Errors;
+            if (n > 0) {
+                text.append(buffer, static_cast<std::size_t>(n));
+            }
+            if (n <= 0 || (k == 0 && text.size() >= watch.ReadLimit)) {
+                ::close(fd);
+                fd = -1;
+            }
+            if (k == 0 && n > 0 && watch.InterruptWhen && !interrupted &&
+                watch.InterruptWhen(outcome.Output)) {
+                ::kill(child, SIGINT);
+                interrupted = true;
+            }
         }
     }
-    ::close(pipeFds[0]);
     while (::waitpid(child, &outcome.Status, 0) < 0 && errno == EINTR) {
     }
     return outcome;
 }
 
-void ExecVantorel(int outFd, const std::vector<std::string>& args, TInput input,
-                  const std::string& workDir) {
-    ::dup2(outFd, STDOUT_FILENO);
+void ExecVantorel(int outFd, const std::vector<std::string>& args, const TRunOptions& options) {
+    switch (options.Output) {
+        case TOutput::Pipe:
+            ::dup2(outFd, STDOUT_FILENO);
+            break;
+        case TOutput::DevFull: {
+            const int full = ::open("/dev/full", O_WRONLY);
+            ::dup2(full, STDOUT_FILENO);
+            ::close(full);
+            break;
+        }
+        case TOutput::Closed:
+            ::close(STDOUT_FILENO);
+            break;
+    }
     ::close(outFd);
     // Ctrl+C acts as it does from a terminal, even where the test run itself ignores or blocks it
     // (a script that runs the tests in the background).
     ::signal(SIGINT, SIG_DFL);
+    ::signal(SIGPIPE, options.IgnoreBrokenPipe ? SIG_IGN : SIG_DFL);
     sigset_t interrupt;
     sigemptyset(&interrupt);
     sigaddset(&interrupt, SIGINT);
+    sigaddset(&interrupt, SIGPIPE);
     ::sigprocmask(SIG_UNBLOCK, &interrupt, nullptr);
-    if (input == TInput::Closed) {
+    if (options.Input == TInput::Closed) {
         ::close(STDIN_FILENO);
     } else {
         const int devNull = ::open("/dev/null", O_RDONLY);
         ::dup2(devNull, STDIN_FILENO);
         ::close(devNull);
     }
-    if (!workDir.empty() && ::chdir(workDir.c_str()) != 0) {
+    if (!options.WorkDir.empty() && ::chdir(options.WorkDir.c_str()) != 0) {
         ::_exit(125);
     }
     std::vector<char*> argv;
@@ -136,6 +172,7 @@ void ExecVantorel(int outFd, const std::vector<std::string>& args, TInput input,
 TRunResult ResultOf(const TChildOutcome& outcome) {
     TRunResult result;
     result.Output = outcome.Output;
+    result.Errors = outcome.Errors;
     if (WIFEXITED(outcome.Status)) {
         result.ExitCode = WEXITSTATUS(outcome.Status);
     }
@@ -149,15 +186,31 @@ TRunResult ResultOf(const TChildOutcome& outcome) {
 
 TRunResult RunVantorel(const std::vector<std::string>& args, TInput input,
                        const std::string& workDir) {
-    return ResultOf(RunChild([&](int outFd) { ExecVantorel(outFd, args, input, workDir); }));
+    TRunOptions options;
+    options.Input = input;
+    options.WorkDir = workDir;
+    return RunVantorelWith(args, options);
+}
+
+TRunResult RunVantorelWith(const std::vector<std::string>& args, const TRunOptions& options) {
+    TChildWatch watch;
+    watch.CollectErrors = true;
+    watch.ReadLimit = options.ReadLimit;
+    watch.Patience = options.Patience;
+    if (!options.InterruptAfter.empty()) {
+        watch.InterruptWhen = [&options](const std::string& output) {
+            return output.find(options.InterruptAfter) != std::string::npos;
+        };
+    }
+    return ResultOf(RunChild([&](int outFd) { ExecVantorel(outFd, args, options); }, watch));
 }
 
 TRunResult RunVantorelInterrupted(const std::vector<std::string>& args, const std::string& needle,
                                   std::chrono::seconds patience) {
-    return ResultOf(RunChild(
-        [&](int outFd) { ExecVantorel(outFd, args, TInput::DevNull, ""); },
-        [&](const std::string& output) { return output.find(needle) != std::string::npos; },
-        patience));
+    TRunOptions options;
+    options.InterruptAfter = needle;
+    options.Patience = patience;
+    return RunVantorelWith(args, options);
 }
 
 TTempDir::TTempDir(const std::string& base) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -16,16 +17,34 @@ namespace VantorelTest {
 // What standard input the program gets.
 enum class TInput { Closed, DevNull };
 
+// Where the program's standard output goes: a pipe the test reads, the full device (every write
+// fails with "no space"), or nowhere (closed).
+enum class TOutput { Pipe, DevFull, Closed };
+
+struct TRunOptions {
+    TInput Input = TInput::DevNull;
+    std::string WorkDir;  // empty: the current one
+    TOutput Output = TOutput::Pipe;
+    bool IgnoreBrokenPipe = false;  // the program starts with SIGPIPE ignored, as some parents do
+    std::size_t ReadLimit = SIZE_MAX;   // the test stops reading standard output after this much
+    std::string InterruptAfter;         // send SIGINT, as Ctrl+C does, once the output holds this
+    std::chrono::seconds Patience{30};  // kill the program when it is still running after this
+};
+
 struct TRunResult {
-    std::string Output;  // standard output, whole
+    std::string Output;  // standard output, whole (up to the read limit)
+    std::string Errors;  // standard error, whole
     int ExitCode = -1;   // -1 when the program did not exit normally
     int Signal = 0;      // the signal that ended the program, 0 when it exited
 };
 
 // Runs the built program with the given arguments (argument 0 is supplied) in directory workDir
-// (empty: the current one) and collects its standard output.
+// (empty: the current one) and collects its standard output and standard error.
 TRunResult RunVantorel(const std::vector<std::string>& args, TInput input = TInput::DevNull,
                        const std::string& workDir = "");
+
+// The same, with every detail of how it runs chosen.
+TRunResult RunVantorelWith(const std::vector<std::string>& args, const TRunOptions& options);
 
 // Runs the built program like RunVantorel and sends it SIGINT, as Ctrl+C does, as soon as its
 // output holds needle. Kills it when it is still running after patience (the needle never came).

@@ -1,0 +1,40 @@
+// What happens when a signal ends the program: the work that must still be done (the terminal put
+// back as it was, the list of the chosen items saved), and holding such signals off while a
+// report is being written, so that the screen only ever shows whole reports.
+//
+// On POSIX systems the ending signals are those whose default action ends the process and that
+// can come from outside: SIGHUP, SIGINT (Ctrl+C), SIGQUIT, SIGTERM, SIGPIPE, SIGALRM, SIGUSR1,
+// SIGUSR2 and the like, and the real-time signals. A signal that the parent process ignores stays
+// ignored: nohup and `trap '' TERM` keep working. On Windows the ending events are Ctrl+C,
+// Ctrl+Break and the closing of the console window.
+#pragma once
+
+namespace Kvetra::Platform {
+
+// Work to do before the program ends by a signal. On POSIX systems it runs inside the signal
+// handler, so it may only make calls that are safe there (write, open, rename, tcsetattr; no
+// allocation, no lock, no C or C++ stream); on Windows it runs on a thread of its own while the
+// program's threads are held off (see TTerminationHold).
+using TTerminationAction = void (*)(void* context);
+
+// Registers an action, run with context when an ending signal arrives, after the actions
+// registered before it. The handlers are installed at the first registration, before this
+// returns, so an action is in force from the moment it is registered. At most eight actions at a
+// time; returns -1 when all eight slots are taken. Call from the main thread.
+int AddTerminationAction(TTerminationAction action, void* context);
+
+// Unregisters the action with this id (from AddTerminationAction); -1 does nothing.
+void RemoveTerminationAction(int id);
+
+// While one lives, ending signals are held off on this thread: one that arrives meanwhile takes
+// effect, running the actions, as soon as the outermost hold ends. Holds nest. On Windows the
+// events wait for the hold the same way.
+class TTerminationHold {
+  public:
+    TTerminationHold();
+    ~TTerminationHold();
+    TTerminationHold(const TTerminationHold&) = delete;
+    TTerminationHold& operator=(const TTerminationHold&) = delete;
+};
+
+}  // namespace Kvetra::Platform
