@@ -1,7 +1,10 @@
 #include "Driver.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <exception>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -10,11 +13,13 @@
 #include "Errors/Exceptions.h"
 #include "Item.h"
 #include "ItemCollection.h"
+#include "Options.h"
 #include "Platform/Keyboard.h"
 #include "Platform/Paths.h"
 #include "Platform/StandardStreams.h"
 #include "Search.h"
 #include "SearchReports.h"
+#include "SelectionList.h"
 #include "SizeFormatter.h"
 #include "Text/ConsoleOutput.h"
 #include "Text/ConsoleText.h"
@@ -70,19 +75,39 @@ std::wstring ItemNamePrefix(std::size_t position, std::size_t count) {
     return prefix.str();
 }
 
-void Run(int argc, const wchar_t* const argv[]) {
+// A run that only shows something (--help, --version): no key prompt, exit code 0.
+int Show(const TOptions& options) {
+    if (options.Version) {
+        std::cout << "vantorel " << VANTOREL_VERSION;
+        Kvetra::EndConsoleLine();
+        return 0;
+    }
     PrintUsage();
     Kvetra::EndConsoleLine();
+    Kvetra::ConsoleWrite(std::cout, g_OptionsHelp);
+    Kvetra::FlushConsole();
+    return 0;
+}
 
-    if (argc < 3) {
+// The whole run, from the banner to the closing line. optionsError is what reading the options
+// raised, reported after the banner as every other failure is.
+void Run(const TOptions& options, const std::exception_ptr& optionsError) {
+    PrintUsage();
+    Kvetra::EndConsoleLine();
+    if (optionsError) {
+        std::rethrow_exception(optionsError);
+    }
+
+    const std::vector<std::wstring>& arguments = options.Arguments;
+    if (arguments.size() < 2) {
         Kvetra::RaiseAplError(L"Недопустимое количество аргументов. См. Использовние");
     }
 
     // Each directory is checked as soon as it is taken, so the first bad one in argument order is
     // the one reported; the volume is looked at only when all of them are good.
     std::vector<std::wstring> directories;
-    for (int i = 1; i < argc - 1; ++i) {
-        directories.emplace_back(argv[i]);
+    for (std::size_t i = 0; i + 1 < arguments.size(); ++i) {
+        directories.push_back(arguments[i]);
         if (!Kvetra::Platform::PathIsDirectoryW(directories.back())) {
             std::wostringstream message;
             message << L"Каталог '" << Kvetra::ShowableText(directories.back()) << L"' не найден";
@@ -90,21 +115,36 @@ void Run(int argc, const wchar_t* const argv[]) {
         }
     }
 
-    const std::int64_t volume = ParseVolume(argv[argc - 1]);
+    const std::int64_t volume = ParseVolume(arguments.back());
     if (volume <= 0) {
         Kvetra::RaiseAplError(L"Желаемый размер должен быть больше нуля");
     }
+
     Kvetra::ConsoleWrite(std::cout, "Желаемый объём:  ");
     WriteSize(std::cout, volume);
     Kvetra::EndConsoleLine();
 
+    // A list that cannot be written is found out now, not after the long work.
     std::vector<TItem> items;
+    std::optional<TSelectionList> list;
+    if (options.Output) {
+        list.emplace(*options.Output, options.ListForm, directories, items);
+        list->Check();
+    }
+
     ReadDirectories(directories, items);
     ReportOversized(items, volume);
 
     Kvetra::ConsoleWrite(std::cout, "\nНачинаем поиск решений...");
     Kvetra::EndConsoleLine();
-    FindOptimalFill(volume, items);
+    FindOptimalFill(volume, items, [&list](std::int64_t, const TSelection& selection) {
+        if (list) {
+            list->Show(selection);
+        }
+    });
+    if (list) {
+        list->Finish();
+    }
     Kvetra::ConsoleWrite(std::cout, "\nПоиск закончен. Последнее решение оптимальное.");
     Kvetra::EndConsoleLine();
 }
@@ -146,8 +186,19 @@ int WideMain(int argc, const wchar_t* const argv[]) {
     Kvetra::Platform::PrepareStandardStreams();
     const Kvetra::TConsoleOutput output;
     try {
+        const std::vector<std::wstring> arguments(argv + std::min(argc, 1), argv + argc);
+        TOptions options;
+        std::exception_ptr optionsError;
+        try {
+            options = ParseOptions(arguments);
+        } catch (...) {
+            optionsError = std::current_exception();
+        }
+        if (!optionsError && (options.Help || options.Version)) {
+            return Show(options);
+        }
         TPressAnyKey pressAnyKey(kKeyPrompt, output);
-        return RunReportingFailures([&] { Run(argc, argv); });
+        return RunReportingFailures([&] { Run(options, optionsError); });
     } catch (const Kvetra::TOutputError& e) {
         // Said once, where it can still be read, and the run ends: searching on with nowhere to
         // show the answer would only waste the user's time.

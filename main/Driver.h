@@ -10,9 +10,10 @@
 
 namespace Vantorel {
 
-// Runs the program on wide arguments (argv[0] is the program, then the directories, then the
-// volume). Every run ends with the key prompt, whether it succeeded or failed. Returns 0 after a
-// normal end and 1 after a failure, so that scripts can tell the two apart.
+// Runs the program on wide arguments (argv[0] is the program, then the options, the directories
+// and the volume). Every run but --help and --version ends with the key prompt, whether it
+// succeeded or failed. Returns 0 after a normal end and 1 after a failure, so that scripts can
+// tell the two apart.
 int WideMain(int argc, const wchar_t* const argv[]);
 
 // Runs body and hands whatever it raises to the error log: a TSilentException writes nothing, a

@@ -32,6 +32,7 @@
 #include <stdexcept>
 
 #include "Base/CheckedArithmetic.h"
+#include "Platform/Termination.h"
 #include "SearchBounds.h"
 #include "SearchReports.h"
 #include "SearchWalk.h"
@@ -157,15 +158,19 @@ TSearchStats SearchSubsets(std::span<const std::int64_t> sizes, std::int64_t vol
     }
 }
 
-void FindOptimalFill(std::int64_t volume, std::vector<TItem>& items) {
+void FindOptimalFill(std::int64_t volume, std::vector<TItem>& items, const TSolutionReport& shown) {
     SortLargestFirst(items);
     std::vector<std::int64_t> sizes;
     sizes.reserve(items.size());
     for (const TItem& item : items) {
         sizes.push_back(item.Size);
     }
-    SearchSubsets(sizes, volume, [&items](std::int64_t remainder, const TSelection& selection) {
+    SearchSubsets(sizes, volume, [&](std::int64_t remainder, const TSelection& selection) {
+        const Kvetra::Platform::TTerminationHold hold;
         PrintSolution(remainder, selection, items);
+        if (shown) {
+            shown(remainder, selection);
+        }
     });
 }
 

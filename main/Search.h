@@ -68,7 +68,10 @@ TSearchStats SearchSubsetsPlain(std::span<const std::int64_t> sizes, std::int64_
 
 // Sorts items largest first and searches them for volume (at least 1), showing every improvement on
 // the console as it is found. The last combination shown is the best there is, unless the run is
-// stopped early. Leaves items sorted.
-void FindOptimalFill(std::int64_t volume, std::vector<TItem>& items);
+// stopped early. Leaves items sorted. After each report, shown (when given) is called with its
+// remainder and selection while ending signals are still held off, so that what it records (a
+// list file) always agrees with the last report on the screen.
+void FindOptimalFill(std::int64_t volume, std::vector<TItem>& items,
+                     const TSolutionReport& shown = nullptr);
 
 }  // namespace Vantorel

@@ -7,7 +7,7 @@
 namespace Vantorel {
 
 const std::wstring g_UsageBanner =
-    L"Vantorel v1.8.1\n"
+    L"Vantorel v" VANTOREL_VERSION L"\n"
     L"Copyright (C) 2026 The Vantorel developers\n"
     L"Программа помогает оптимально заполнить емкость CD, DVD дисков или других\n"
     L"носителей при записи данных на них. Она сканирует каталог и вычисляет\n"

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace Kvetra::Platform {
 
@@ -13,5 +14,9 @@ extern const wchar_t kPathSeparator;
 // current directory; symbolic links are followed. A missing path, a file and an empty path give
 // false.
 bool PathIsDirectoryW(const std::wstring& path);
+
+// The bytes that name path in a list file that other programs read (rsync, xargs, xorriso): on
+// POSIX systems the path's own bytes, exactly, whatever they are; on Windows its UTF-8 form.
+std::string PathToListBytes(std::wstring_view path);
 
 }  // namespace Kvetra::Platform

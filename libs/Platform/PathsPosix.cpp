@@ -17,4 +17,8 @@ bool PathIsDirectoryW(const std::wstring& path) {
     return ::stat(native.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+std::string PathToListBytes(std::wstring_view path) {
+    return WideToNative(path);
+}
+
 }  // namespace Kvetra::Platform

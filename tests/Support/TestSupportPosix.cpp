@@ -47,7 +47,8 @@ struct TChildOutcome {
 using TInterruptWhen = std::function<bool(const std::string& outputSoFar)>;
 
 struct TChildWatch {
-    TInterruptWhen InterruptWhen;       // send SIGINT, as Ctrl+C does, once this holds
+    TInterruptWhen InterruptWhen;  // send InterruptSignal once this holds
+    int InterruptSignal = SIGINT;
     std::chrono::seconds Patience{30};  // a child still running after this is killed
     bool CollectErrors = false;         // the child's standard error goes to a pipe too
     std::size_t ReadLimit = SIZE_MAX;   // stop reading (close the pipe) after this many bytes
@@ -115,7 +116,7 @@ TChildOutcome RunChild(const std::function<void(int outFd)>& inChild,
             }
             if (k == 0 && n > 0 && watch.InterruptWhen && !interrupted &&
                 watch.InterruptWhen(outcome.Output)) {
-                ::kill(child, SIGINT);
+                ::kill(child, watch.InterruptSignal);
                 interrupted = true;
             }
         }
@@ -144,10 +145,12 @@ void ExecVantorel(int outFd, const std::vector<std::string>& args, const TRunOpt
     // Ctrl+C acts as it does from a terminal, even where the test run itself ignores or blocks it
     // (a script that runs the tests in the background).
     ::signal(SIGINT, SIG_DFL);
+    ::signal(SIGTERM, SIG_DFL);
     ::signal(SIGPIPE, options.IgnoreBrokenPipe ? SIG_IGN : SIG_DFL);
     sigset_t interrupt;
     sigemptyset(&interrupt);
     sigaddset(&interrupt, SIGINT);
+    sigaddset(&interrupt, SIGTERM);
     sigaddset(&interrupt, SIGPIPE);
     ::sigprocmask(SIG_UNBLOCK, &interrupt, nullptr);
     if (options.Input == TInput::Closed) {
@@ -197,6 +200,7 @@ TRunResult RunVantorelWith(const std::vector<std::string>& args, const TRunOptio
     watch.CollectErrors = true;
     watch.ReadLimit = options.ReadLimit;
     watch.Patience = options.Patience;
+    watch.InterruptSignal = options.InterruptSignal;
     if (!options.InterruptAfter.empty()) {
         watch.InterruptWhen = [&options](const std::string& output) {
             return output.find(options.InterruptAfter) != std::string::npos;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -27,7 +28,8 @@ struct TRunOptions {
     TOutput Output = TOutput::Pipe;
     bool IgnoreBrokenPipe = false;  // the program starts with SIGPIPE ignored, as some parents do
     std::size_t ReadLimit = SIZE_MAX;   // the test stops reading standard output after this much
-    std::string InterruptAfter;         // send SIGINT, as Ctrl+C does, once the output holds this
+    std::string InterruptAfter;         // send InterruptSignal once the output holds this
+    int InterruptSignal = SIGINT;       // as Ctrl+C does
     std::chrono::seconds Patience{30};  // kill the program when it is still running after this
 };
 

@@ -1,0 +1,213 @@
+#include "Options.h"
+
+#include <algorithm>
+#include <sstream>
+#include <string_view>
+
+#include "Errors/Exceptions.h"
+#include "Text/ConsoleText.h"
+
+namespace Vantorel {
+namespace {
+
+enum class TOptionId { Help, Version, Output, Null, GraftPoints, Iso, Quiet, Span };
+
+struct TOptionSpec {
+    TOptionId Id;
+    wchar_t Short;
+    std::wstring_view Long;
+    bool TakesValue;
+};
+
+constexpr TOptionSpec kOptions[] = {
+    {TOptionId::Help, L'h', L"help", false},
+    {TOptionId::Version, L'V', L"version", false},
+    {TOptionId::Output, L'o', L"output", true},
+    {TOptionId::Null, L'0', L"null", false},
+    {TOptionId::Quiet, L'q', L"quiet", false},
+};
+
+[[noreturn]] void RaiseUnknown(std::wstring_view option) {
+    std::wostringstream message;
+    message << L"Неизвестный параметр '" << Kvetra::ShowableText(option) << L"'. См. "
+            << L"vantorel --help";
+    Kvetra::RaiseAplError(message.str());
+}
+
+[[noreturn]] void RaiseMissingValue(std::wstring_view option) {
+    std::wostringstream message;
+    message << L"Параметру '" << Kvetra::ShowableText(option) << L"' нужно значение";
+    Kvetra::RaiseAplError(message.str());
+}
+
+[[noreturn]] void RaiseUnwantedValue(std::wstring_view option) {
+    std::wostringstream message;
+    message << L"Параметр '" << Kvetra::ShowableText(option) << L"' не принимает значения";
+    Kvetra::RaiseAplError(message.str());
+}
+
+[[noreturn]] void RaiseAmbiguous(std::wstring_view option) {
+    std::wostringstream message;
+    message << L"Неоднозначный параметр '" << Kvetra::ShowableText(option) << L"'";
+    Kvetra::RaiseAplError(message.str());
+}
+
+const TOptionSpec* FindShort(wchar_t letter) {
+    for (const TOptionSpec& spec : kOptions) {
+        if (spec.Short == letter) {
+            return &spec;
+        }
+    }
+    return nullptr;
+}
+
+// The option whose long name is name, or the only one it begins.
+const TOptionSpec& FindLong(std::wstring_view name, std::wstring_view argument) {
+    const TOptionSpec* found = nullptr;
+    for (const TOptionSpec& spec : kOptions) {
+        if (spec.Long == name) {
+            return spec;
+        }
+        if (!name.empty() && spec.Long.starts_with(name)) {
+            if (found != nullptr) {
+                RaiseAmbiguous(argument);
+            }
+            found = &spec;
+        }
+    }
+    if (found == nullptr) {
+        RaiseUnknown(argument);
+    }
+    return *found;
+}
+
+// Records one option; returns true when reading must stop (help and version need nothing more).
+bool Apply(const TOptionSpec& spec, const std::wstring& value, TOptions& options) {
+    switch (spec.Id) {
+        case TOptionId::Help:
+            options.Help = true;
+            return true;
+        case TOptionId::Version:
+            options.Version = true;
+            return true;
+        case TOptionId::Output:
+            options.Output = value;
+            break;
+        case TOptionId::Null:
+            options.ListForm = TListForm::Null;
+            break;
+        case TOptionId::GraftPoints:
+            options.ListForm = TListForm::GraftPoints;
+            break;
+        case TOptionId::Iso:
+            options.Iso = true;
+            break;
+        case TOptionId::Quiet:
+            options.Quiet = true;
+            break;
+        case TOptionId::Span:
+            options.Span = true;
+            break;
+    }
+    return false;
+}
+
+}  // namespace
+
+TOptions ParseOptions(const std::vector<std::wstring>& arguments) {
+    TOptions options;
+    std::size_t next = 0;
+    bool nullSeen = false;
+    bool graftSeen = false;
+    const auto apply = [&](const TOptionSpec& spec, const std::wstring& value) {
+        nullSeen = nullSeen || spec.Id == TOptionId::Null;
+        graftSeen = graftSeen || spec.Id == TOptionId::GraftPoints;
+        return Apply(spec, value, options);
+    };
+    while (next < arguments.size()) {
+        const std::wstring& argument = arguments[next];
+        if (argument == L"--") {
+            ++next;
+            break;
+        }
+        if (argument.size() < 2 || argument[0] != L'-') {
+            break;  // the first directory
+        }
+        ++next;
+        if (argument[1] == L'-') {
+            const std::wstring_view body = std::wstring_view(argument).substr(2);
+            const std::size_t equals = body.find(L'=');
+            const std::wstring_view name = body.substr(0, equals);
+            const TOptionSpec& spec = FindLong(name, argument.substr(0, 2 + name.size()));
+            const std::wstring shownName = L"--" + std::wstring(spec.Long);
+            std::wstring value;
+            if (equals != std::wstring_view::npos) {
+                if (!spec.TakesValue) {
+                    RaiseUnwantedValue(shownName);
+                }
+                value = body.substr(equals + 1);
+            } else if (spec.TakesValue) {
+                if (next == arguments.size()) {
+                    RaiseMissingValue(shownName);
+                }
+                value = arguments[next++];
+            }
+            if (apply(spec, value)) {
+                return options;
+            }
+            continue;
+        }
+        // A group of short options: each letter an option, until one that takes a value, which
+        // takes the rest of the group or else the next argument.
+        for (std::size_t k = 1; k < argument.size(); ++k) {
+            const TOptionSpec* spec = FindShort(argument[k]);
+            if (spec == nullptr) {
+                RaiseUnknown(std::wstring(L"-") + argument[k]);
+            }
+            std::wstring value;
+            if (spec->TakesValue) {
+                if (k + 1 < argument.size()) {
+                    value = argument.substr(k + 1);
+                } else if (next < arguments.size()) {
+                    value = arguments[next++];
+                } else {
+                    RaiseMissingValue(std::wstring(L"-") + spec->Short);
+                }
+                k = argument.size();
+            }
+            if (apply(*spec, value)) {
+                return options;
+            }
+        }
+    }
+    options.Arguments.assign(arguments.begin() + static_cast<std::ptrdiff_t>(next),
+                             arguments.end());
+
+    // What the list options shape is the list that -o writes: alone they would do nothing.
+    if (!options.Output && (nullSeen || graftSeen)) {
+        Kvetra::RaiseAplError(nullSeen ? L"Параметр '--null' действует только вместе с '--output'"
+                                       : L"Параметр '--graft-points' действует только вместе с "
+                                         L"'--output'");
+    }
+    if (nullSeen && graftSeen) {
+        // A graft-point list is read line by line; a zero byte cannot end its lines.
+        Kvetra::RaiseAplError(L"Параметры '--null' и '--graft-points' несовместимы");
+    }
+    if (options.Output && options.Output->empty()) {
+        Kvetra::RaiseAplError(L"Имя файла для '--output' не может быть пустым");
+    }
+    return options;
+}
+
+const char* const g_OptionsHelp =
+    "Параметры (перед первым каталогом):\n"
+    "  -o, --output=ФАЙЛ   записывать выбранные элементы в ФАЙЛ, по пути в строке\n"
+    "  -0, --null          завершать пути в ФАЙЛЕ нулевым байтом (xargs -0)\n"
+    "  -q, --quiet         не показывать ход чтения и поиска\n"
+    "  -h, --help          показать эту справку и выйти\n"
+    "  -V, --version       показать версию и выйти\n"
+    "  --                  дальше только каталоги и объём\n"
+    "\n"
+    "Коды завершения: 0 - успех, 1 - ошибка, 2 - не всё удалось прочитать.\n";
+
+}  // namespace Vantorel

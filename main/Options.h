@@ -1,0 +1,43 @@
+// The command line: options first, in the usual GNU forms, then the directories and the volume.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Vantorel {
+
+// How a list of the chosen items is written.
+enum class TListForm {
+    Lines,        // one path per line
+    Null,         // each path ended by a zero byte (xargs -0, rsync --from0)
+    GraftPoints,  // one graft point per line, for mkisofs/xorriso -graft-points -path-list
+};
+
+struct TOptions {
+    bool Help = false;                      // -h, --help
+    bool Version = false;                   // -V, --version
+    std::optional<std::wstring> Output;     // -o, --output: the file that receives the chosen items
+    TListForm ListForm = TListForm::Lines;  // -0, --null; -g, --graft-points
+    bool Iso = false;                       // -i, --iso: sizes as an ISO 9660 image holds them
+    bool Quiet = false;                     // -q, --quiet: no progress line
+    bool Span = false;                      // -s, --span: several media, one after another
+    // What follows the options: the directories, then the volume.
+    std::vector<std::wstring> Arguments;
+};
+
+// Reads the options that stand before the first directory:
+// - short ones singly or grouped (-q, -qi), a value joined or apart (-oFILE, -o FILE, -qo FILE);
+// - long ones with a value joined or apart (--output=FILE, --output FILE), or any unambiguous
+//   beginning of their name (--out);
+// - "--" ends the options, so that a directory whose name starts with '-' can be named; a lone "-"
+//   is no option.
+// Reading stops at the first argument that is not an option, and at -h or -V, which need nothing
+// else. Raises TAplThrowException for an unknown option, an option without its value, a value given
+// to an option that takes none, and options that make no sense together.
+TOptions ParseOptions(const std::vector<std::wstring>& arguments);
+
+// The options, one per line, as --help shows them after the banner.
+extern const char* const g_OptionsHelp;
+
+}  // namespace Vantorel

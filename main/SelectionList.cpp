@@ -1,0 +1,108 @@
+#include "SelectionList.h"
+
+#include <algorithm>
+#include <sstream>
+
+#include "Errors/Exceptions.h"
+#include "Platform/Paths.h"
+#include "Platform/StandardStreams.h"
+#include "Platform/Termination.h"
+#include "Text/ConsoleText.h"
+
+namespace Vantorel {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The least time between two writes that a report asks for; a crash loses at most this much.
+constexpr auto kWriteInterval = std::chrono::seconds(1);
+// How many times its own cost a write waits before the next: writing a long list then takes at
+// most a twentieth of the run.
+constexpr int kWriteCostFactor = 20;
+
+[[noreturn]] void RaiseWriteError(const std::wstring& path, int error) {
+    std::wostringstream message;
+    message << L"Не удалось записать список '" << Kvetra::ShowableText(path) << L"': "
+            << Kvetra::Platform::ErrorText(error);
+    Kvetra::RaiseAplError(message.str());
+}
+
+}  // namespace
+
+TSelectionList::TSelectionList(const std::wstring& path, TListForm form,
+                               const std::vector<std::wstring>& directories,
+                               const std::vector<TItem>& items)
+    : Path(path), Form(form), Directories(directories), Items(items), File(path) {}
+
+TSelectionList::~TSelectionList() {
+    Kvetra::Platform::RemoveTerminationAction(TerminationAction);
+}
+
+void TSelectionList::Check() const {
+    if (const int error = File.Probe(); error != 0) {
+        RaiseWriteError(Path, error);
+    }
+}
+
+std::string TSelectionList::Render(const TSelection& selection) const {
+    const char end = Form == TListForm::Null ? '\0' : '\n';
+    std::string content;
+    std::wstring path;
+    for (const std::size_t position : selection) {
+        const TItem& item = Items[position];
+        const std::wstring& directory = Directories[item.Directory];
+        path.assign(directory);
+        if (path.empty() || path.back() != Kvetra::Platform::kPathSeparator) {
+            path += Kvetra::Platform::kPathSeparator;
+        }
+        path += EntryName(item);
+        content += Kvetra::Platform::PathToListBytes(path);
+        content += end;
+    }
+    return content;
+}
+
+void TSelectionList::Show(const TSelection& selection) {
+    std::string content = Render(selection);
+    {
+        const Kvetra::Platform::TTerminationHold hold;
+        Published.swap(content);
+        Saved = false;
+        if (TerminationAction < 0) {
+            TerminationAction = Kvetra::Platform::AddTerminationAction(SaveOnTermination, this);
+        }
+    }
+    if (Clock::now() >= NextWrite) {
+        Write();
+    }
+}
+
+void TSelectionList::Finish() {
+    Write();
+    Kvetra::Platform::RemoveTerminationAction(TerminationAction);
+    TerminationAction = -1;
+}
+
+void TSelectionList::Write() {
+    // Held off meanwhile, an ending signal cannot start a second write of the same file.
+    const Kvetra::Platform::TTerminationHold hold;
+    const Clock::time_point start = Clock::now();
+    if (const int error = File.Replace(Published); error != 0) {
+        RaiseWriteError(Path, error);
+    }
+    Saved = true;
+    const Clock::time_point end = Clock::now();
+    NextWrite = end + std::max<Clock::duration>(kWriteInterval, (end - start) * kWriteCostFactor);
+}
+
+void TSelectionList::SaveOnTermination(void* list) {
+    const auto* self = static_cast<const TSelectionList*>(list);
+    if (!self->Saved && self->File.Replace(self->Published) != 0) {
+        // Nothing else can be done in a signal handler: say it in words that need no memory.
+        static constexpr char kLost[] = "vantorel: the list of the last selection was not saved\n";
+        Kvetra::Platform::WriteStandard(Kvetra::Platform::TStandardStream::Error,
+                                        std::string_view(kLost, sizeof kLost - 1));
+    }
+}
+
+}  // namespace Vantorel

@@ -1,0 +1,181 @@
+// The built program with options: help and version, option errors, and the list of the chosen
+// items that -o writes, compared with the reports on the screen.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Support/TestSupportPosix.h"
+#include "Support/Transcripts.h"
+
+namespace {
+
+using VantorelTest::MaskTimes;
+using VantorelTest::Reading;
+using VantorelTest::Record;
+using VantorelTest::RunVantorel;
+using VantorelTest::Searched;
+using VantorelTest::Solution;
+using VantorelTest::SourceLineOf;
+using VantorelTest::Transcript;
+using VantorelTest::TTempDir;
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+bool Exists(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+// The names listed by the last whole report in a run's output.
+std::vector<std::string> LastReportNames(const std::string& output) {
+    const std::string header = "Осталось не использованно: ";
+    const std::size_t start = output.rfind(header);
+    std::vector<std::string> names;
+    if (start == std::string::npos) {
+        return names;
+    }
+    std::istringstream lines(output.substr(start));
+    std::string line;
+    std::getline(lines, line);  // the header's line
+    while (std::getline(lines, line) && line.rfind("Всего: ", 0) != 0) {
+        names.push_back(line);
+    }
+    return names;
+}
+
+std::string OptionRecord(const char* raiser, const std::string& message) {
+    return Record("main/Options.cpp", SourceLineOf("main/Options.cpp", {raiser, "RaiseAplError"}),
+                  message);
+}
+
+class Options : public testing::Test {
+  protected:
+    TTempDir Tree;
+    std::string Films = Tree.MakeDir("Films");
+    std::string Music = Tree.MakeDir("Music");
+};
+
+TEST_F(Options, HelpAndVersionNeedNoPromptAndEndWithZero) {
+    for (const char* help : {"-h", "--help", "--he"}) {
+        const VantorelTest::TRunResult result = RunVantorel({help, "ignored", "x"});
+        EXPECT_EQ(result.ExitCode, 0);
+        const std::string expected = std::string(VantorelTest::kBannerUtf8) + "\nПараметры";
+        EXPECT_EQ(result.Output.compare(0, expected.size(), expected), 0) << result.Output;
+        EXPECT_EQ(result.Output.find("Press any Key"), std::string::npos);
+        EXPECT_NE(result.Output.find("  -o, --output=ФАЙЛ "), std::string::npos);
+        EXPECT_EQ(result.Output.back(), '\n');
+    }
+    for (const char* version : {"-V", "--version"}) {
+        const VantorelTest::TRunResult result = RunVantorel({version});
+        EXPECT_EQ(result.ExitCode, 0);
+        EXPECT_EQ(result.Output, std::string("vantorel ") + VANTOREL_VERSION + "\n");
+    }
+}
+
+TEST_F(Options, AWrongOptionEndsTheRunWithARecordAndExitCodeOne) {
+    VantorelTest::TRunResult result = RunVantorel({"--bogus", Films, "700Mb"});
+    EXPECT_EQ(MaskTimes(result.Output),
+              Transcript(OptionRecord("void RaiseUnknown",
+                                      "Неизвестный параметр '--bogus'. См. vantorel --help")));
+    EXPECT_EQ(result.ExitCode, 1);
+    result = RunVantorel({"-o"});
+    EXPECT_EQ(MaskTimes(result.Output),
+              Transcript(OptionRecord("void RaiseMissingValue", "Параметру '-o' нужно значение")));
+    EXPECT_EQ(result.ExitCode, 1);
+}
+
+TEST_F(Options, TwoDashesEndTheOptionsSoADirectoryMayStartWithADash) {
+    const std::string odd = Tree.MakeDir("-odd");
+    Tree.MakeFile("-odd/a", 10);
+    const VantorelTest::TRunResult result = RunVantorel({"--", "-odd", "1kb"}, {}, Tree.Path());
+    EXPECT_EQ(result.Output, Transcript("Желаемый объём:  1.00 KB (1024 B)\n" + Reading({"-odd"}) +
+                                        Searched(Solution("1014 B", {"a"}, "10 B"))));
+    EXPECT_EQ(result.ExitCode, 0);
+}
+
+// The list holds the last selection shown: the directory as typed, a separator, the entry's own
+// name with its exact bytes, for one directory and several.
+TEST_F(Options, TheListHoldsTheLastSelectionShownWithExactNames) {
+    Tree.MakeFile("Films/520.avi", 520);
+    Tree.MakeFile("Films/new\nline", 470);
+    Tree.MakeFile("Music/caf\xE9", 480);
+    const std::string list = Tree.Path() + "/plan.list";
+    VantorelTest::TRunResult result = RunVantorel({"-o", list, Films, "1000"});
+    EXPECT_EQ(result.ExitCode, 0);
+    EXPECT_EQ(ReadFile(list), Films + "/520.avi\n" + Films + "/new\nline\n");
+
+    // Several directories: the list names real paths, not the labels of the screen; typed with a
+    // final separator, a directory is not given a second one. 520 + 480 fill the volume.
+    result = RunVantorel({"--null", "--output=" + list, Films, Music + "/", "1000"});
+    EXPECT_EQ(result.ExitCode, 0);
+    EXPECT_NE(result.Output.find("2\\caf?\n"), std::string::npos);
+    EXPECT_EQ(ReadFile(list), std::string(Films + "/520.avi") + '\0' + Music + "/caf\xE9" + '\0');
+    EXPECT_FALSE(Exists(list + ".vantorel-" + std::to_string(::getpid()) + ".tmp"));
+}
+
+TEST_F(Options, NothingThatFitsLeavesAnEmptyList) {
+    Tree.MakeFile("Films/big", 5000);
+    const std::string list = Tree.Path() + "/plan.list";
+    std::ofstream(list) << "old content\n";
+    const VantorelTest::TRunResult result = RunVantorel({"-o", list, Films, "1000"});
+    EXPECT_EQ(result.ExitCode, 0);
+    EXPECT_TRUE(Exists(list));
+    EXPECT_EQ(ReadFile(list), "");
+}
+
+// A list that cannot be written is an error before the directories are read, never a silent loss.
+TEST_F(Options, AListThatCannotBeWrittenIsAnErrorBeforeReading) {
+    const std::string list = Tree.Path() + "/no such folder/plan.list";
+    const VantorelTest::TRunResult result = RunVantorel({"-o", list, Films, "1000"});
+    EXPECT_EQ(result.ExitCode, 1);
+    EXPECT_EQ(
+        MaskTimes(result.Output),
+        Transcript("Желаемый объём:  1000 B\n" +
+                   Record("main/SelectionList.cpp",
+                          SourceLineOf("main/SelectionList.cpp",
+                                       {"void RaiseWriteError", "RaiseAplError"}),
+                          "Не удалось записать список '" + list + "': No such file or directory")));
+}
+
+// Ctrl+C or SIGTERM during a long run of many reports: the list equals the last whole report on
+// the screen, however far the search had got.
+TEST_F(Options, AnEndingSignalLeavesTheListEqualToTheLastReport) {
+    // Six hundred items that all fit: the first descent alone writes over a megabyte of reports,
+    // so the program is still at work when the signal comes.
+    for (int i = 0; i < 600; ++i) {
+        Tree.MakeFile("Films/f" + std::to_string(1000 + i), 1000 + i);
+    }
+    const std::string list = Tree.Path() + "/plan.list";
+    for (const int signalNumber : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signalNumber);
+        ::unlink(list.c_str());
+        VantorelTest::TRunOptions options;
+        options.InterruptAfter = "Всего: ";
+        options.InterruptSignal = signalNumber;
+        options.Patience = std::chrono::seconds(20);
+        const VantorelTest::TRunResult result =
+            VantorelTest::RunVantorelWith({"-o", list, Films, "1000000"}, options);
+        EXPECT_EQ(result.Signal, signalNumber);
+        const std::vector<std::string> names = LastReportNames(result.Output);
+        ASSERT_FALSE(names.empty());
+        std::string expected;
+        for (const std::string& name : names) {
+            expected += Films + "/" + name + "\n";
+        }
+        EXPECT_EQ(ReadFile(list), expected) << result.Errors;
+    }
+}
+
+}  // namespace

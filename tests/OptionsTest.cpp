@@ -1,0 +1,99 @@
+// The command line's options: every GNU form, where they stop, and the errors.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Errors/Exceptions.h"
+#include "Options.h"
+#include "Support/TestSupport.h"
+#include "Text/ConsoleText.h"
+
+namespace {
+
+using Vantorel::ParseOptions;
+using Vantorel::TListForm;
+using Vantorel::TOptions;
+using VantorelTest::Utf8;
+
+// An outcome in a few words, so that a table can hold it: the flags set, the output file, the
+// arguments left.
+std::string Describe(const TOptions& options) {
+    std::string text;
+    text += options.Help ? "help " : "";
+    text += options.Version ? "version " : "";
+    text += options.Quiet ? "quiet " : "";
+    text += options.ListForm == TListForm::Null ? "null " : "";
+    if (options.Output) {
+        text += "output=" + Utf8(*options.Output) + " ";
+    }
+    text += "|";
+    for (const std::wstring& argument : options.Arguments) {
+        text += " " + Utf8(argument);
+    }
+    return text;
+}
+
+TEST(ParseOptions, AcceptsTheUsualForms) {
+    const struct {
+        std::vector<std::wstring> Arguments;
+        const char* Outcome;
+    } cases[] = {
+        {{L"dir", L"700Mb"}, "| dir 700Mb"},
+        {{}, "|"},
+        {{L"-o", L"plan.txt", L"dir", L"700Mb"}, "output=plan.txt | dir 700Mb"},
+        {{L"-oplan.txt", L"dir", L"1"}, "output=plan.txt | dir 1"},
+        {{L"--output=plan.txt", L"dir", L"1"}, "output=plan.txt | dir 1"},
+        {{L"--output", L"plan.txt", L"dir", L"1"}, "output=plan.txt | dir 1"},
+        {{L"--out=a=b", L"dir", L"1"}, "output=a=b | dir 1"},  // a beginning of the name will do
+        {{L"-q0o", L"plan", L"d", L"1"}, "quiet null output=plan | d 1"},  // grouped, value apart
+        {{L"-q0oplan", L"d", L"1"}, "quiet null output=plan | d 1"},       // grouped, value joined
+        {{L"-o", L"-q", L"d", L"1"}, "output=-q | d 1"},  // a value may start with '-'
+        {{L"--quiet", L"--null", L"-o", L"x", L"d", L"1"}, "quiet null output=x | d 1"},
+        // Options stand before the first directory; what follows is taken as it is.
+        {{L"dir", L"-q", L"1"}, "| dir -q 1"},
+        {{L"--", L"-odd", L"700Mb"}, "| -odd 700Mb"},
+        {{L"-q", L"--", L"--", L"1"}, "quiet | -- 1"},
+        {{L"-", L"1"}, "| - 1"},  // a lone '-' is a name
+        // Help and version need nothing else: reading stops there.
+        {{L"-h", L"--bogus"}, "help |"},
+        {{L"-qV", L"x"}, "version quiet |"},
+        {{L"--vers"}, "version |"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Outcome);
+        EXPECT_EQ(Describe(ParseOptions(c.Arguments)), c.Outcome);
+    }
+}
+
+TEST(ParseOptions, RefusesWhatItCannotTakeWithAClearMessage) {
+    const struct {
+        std::vector<std::wstring> Arguments;
+        const char* Message;
+    } cases[] = {
+        {{L"--bogus", L"d", L"1"}, "Неизвестный параметр '--bogus'. См. vantorel --help"},
+        {{L"-x", L"d", L"1"}, "Неизвестный параметр '-x'. См. vantorel --help"},
+        {{L"-qx", L"d", L"1"}, "Неизвестный параметр '-x'. См. vantorel --help"},
+        {{L"--bo\ngus=1"}, "Неизвестный параметр '--bo?gus'. См. vantorel --help"},
+        {{L"-o"}, "Параметру '-o' нужно значение"},
+        {{L"-qo"}, "Параметру '-o' нужно значение"},
+        {{L"--output"}, "Параметру '--output' нужно значение"},
+        {{L"--quiet=yes", L"d", L"1"}, "Параметр '--quiet' не принимает значения"},
+        {{L"--help=", L"d", L"1"}, "Параметр '--help' не принимает значения"},
+        {{L"-0", L"d", L"1"}, "Параметр '--null' действует только вместе с '--output'"},
+        {{L"--output=", L"d", L"1"}, "Имя файла для '--output' не может быть пустым"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Message);
+        try {
+            ParseOptions(c.Arguments);
+            ADD_FAILURE() << "accepted";
+        } catch (const Kvetra::TAplThrowException& e) {
+            EXPECT_EQ(Utf8(Kvetra::AnsiToWide(e.what())), c.Message);
+            EXPECT_EQ(e.SourceFile(), "main/Options.cpp");
+        }
+    }
+}
+
+}  // namespace
