@@ -20,10 +20,8 @@ struct TOptionSpec {
 };
 
 constexpr TOptionSpec kOptions[] = {
-    {TOptionId::Help, L'h', L"help", false},
-    {TOptionId::Version, L'V', L"version", false},
-    {TOptionId::Output, L'o', L"output", true},
-    {TOptionId::Null, L'0', L"null", false},
+    {TOptionId::Help, L'h', L"help", false},    {TOptionId::Version, L'V', L"version", false},
+    {TOptionId::Output, L'o', L"output", true}, {TOptionId::Null, L'0', L"null", false},
     {TOptionId::Quiet, L'q', L"quiet", false},
 };
 
