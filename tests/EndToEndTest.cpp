@@ -207,13 +207,14 @@ TEST_F(EndToEnd, AnExactFitAcrossDirectoriesEndsTheSearch) {
 TEST_F(EndToEnd, ReportsReachTheScreenWhileTheSearchRunsAndSurviveCtrlC) {
     // Six hundred items that all fit together: the first descent alone shows six hundred reports
     // of up to six hundred names, over a megabyte. The pipe holds far less, so the program is
-    // still at work, blocked on its output, when the first report's total has arrived and the
-    // signal is sent, however fast the search is.
+    // still at work, blocked on its output, when the signal is sent, however fast the search is.
+    // It is sent in the middle of a report (at a name of the hundredth), so that a program that
+    // wrote reports line by line would be caught halfway through one.
     for (int i = 0; i < 600; ++i) {
         Tree.MakeFile("Films/f" + std::to_string(1000 + i), 1000 + i);
     }
     const VantorelTest::TRunResult result = VantorelTest::RunVantorelInterrupted(
-        {Films, "1000000b"}, "Всего: ", std::chrono::seconds(20));
+        {Films, "1000000b"}, "\nf1500\n", std::chrono::seconds(20));
     EXPECT_EQ(result.Signal, SIGINT) << "the first report did not arrive while the search ran";
     EXPECT_EQ(result.ExitCode, -1);
     ASSERT_FALSE(result.Output.empty());
