@@ -13,6 +13,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using Vantorel::TProgressLine;
+using VantorelTest::Console;
 using VantorelTest::Utf8;
 
 // A line drawn into a list of writes, on a clock the test moves.
@@ -38,7 +39,7 @@ TEST(ProgressLine, ReadingShowsAfterHalfASecondAtMostTenTimesASecond) {
     terminal.Now += 1ms;
     line.Reading(30, 4096, L"/data/Films");
     ASSERT_EQ(terminal.Writes.size(), 1u);
-    EXPECT_EQ(terminal.Writes[0], "\rПрочитано 30 эл., 4.00 KB: /data/Films");
+    EXPECT_EQ(terminal.Writes[0], Console("\rПрочитано 30 эл., 4.00 KB: /data/Films"));
     terminal.Now += 99ms;
     line.Reading(40, 4096, L"/data");
     EXPECT_EQ(terminal.Writes.size(), 1u);
@@ -46,8 +47,8 @@ TEST(ProgressLine, ReadingShowsAfterHalfASecondAtMostTenTimesASecond) {
     // A shorter text rubs out the rest of the longer one before it.
     line.Reading(1234567, 0, L"/x");
     ASSERT_EQ(terminal.Writes.size(), 2u);
-    EXPECT_EQ(terminal.Writes[1],
-              "\rПрочитано 1 234 567 эл., 0 B: /x" + std::string(6, ' ') + std::string(6, '\b'));
+    EXPECT_EQ(terminal.Writes[1], Console("\rПрочитано 1 234 567 эл., 0 B: /x") +
+                                      std::string(6, ' ') + std::string(6, '\b'));
     line.Clear();
     ASSERT_EQ(terminal.Writes.size(), 3u);
     EXPECT_EQ(terminal.Writes[2], "\r" + std::string(32, ' ') + "\r");
@@ -65,7 +66,8 @@ TEST(ProgressLine, TheSearchShowsAfterASecond) {
     terminal.Now += 1500ms;
     line.Searching(123456789, 5 * 1048576);
     ASSERT_EQ(terminal.Writes.size(), 1u);
-    EXPECT_EQ(terminal.Writes[0], "\rПоиск: 123 456 789 комбинаций за 2 с, лучший остаток 5.00 MB");
+    EXPECT_EQ(terminal.Writes[0],
+              Console("\rПоиск: 123 456 789 комбинаций за 2 с, лучший остаток 5.00 MB"));
 }
 
 // The counts always show; of a long path, its end; the line never reaches the last column.

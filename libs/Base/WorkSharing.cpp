@@ -95,7 +95,7 @@ void TWorkSharing::Run(std::size_t count, std::size_t chunk,
 void TWorkSharing::HelperMain(TShared& shared) {
     // Ending signals (Ctrl+C) must reach the main thread, which holds them off while it writes a
     // report and saves what must be saved when one arrives; a helper never takes one.
-    const Platform::TTerminationHold hold;
+    Platform::KeepEndingSignalsFromThisThread();
     unsigned long seen = 0;
     std::unique_lock lock(shared.State);
     for (;;) {

@@ -26,6 +26,12 @@ int AddTerminationAction(TTerminationAction action, void* context);
 // Unregisters the action with this id (from AddTerminationAction); -1 does nothing.
 void RemoveTerminationAction(int id);
 
+// Leaves ending signals to the program's other threads for as long as the calling thread lives: a
+// worker thread calls this first, so that a signal always reaches the main thread, which holds it
+// off while it writes a report. On Windows, where the events arrive on a thread of their own, it
+// does nothing.
+void KeepEndingSignalsFromThisThread();
+
 // While one lives, ending signals are held off on this thread: one that arrives meanwhile takes
 // effect, running the actions, as soon as the outermost hold ends. Holds nest. On Windows the
 // events wait for the hold the same way.

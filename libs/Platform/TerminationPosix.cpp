@@ -102,6 +102,13 @@ void RemoveTerminationAction(int id) {
     }
 }
 
+void KeepEndingSignalsFromThisThread() {
+    sigset_t ending;
+    sigemptyset(&ending);
+    ForEachEndingSignal([&ending](int signalNumber) { sigaddset(&ending, signalNumber); });
+    ::pthread_sigmask(SIG_BLOCK, &ending, nullptr);
+}
+
 TTerminationHold::TTerminationHold() {
     if (g_HoldDepth++ > 0) {
         return;

@@ -67,6 +67,8 @@ void RemoveTerminationAction(int id) {
     }
 }
 
+void KeepEndingSignalsFromThisThread() {}
+
 TTerminationHold::TTerminationHold() {
     ::EnterCriticalSection(HoldLock());
 }
