@@ -65,6 +65,13 @@ struct TModelItem {
     std::uint64_t Size = 0;
 };
 
+// What a tree holds that the model cannot see: the whole blocks of data of its regular files, and
+// how many symbolic links it has.
+struct TContents {
+    std::uint64_t DataBytes = 0;
+    std::uint64_t Links = 0;
+};
+
 // An entry's size as the walker hands it over: a symbolic link, a pipe or a device with the size
 // the system gives it (its own, not its target's).
 std::uint64_t OwnSize(const std::string& path) {
@@ -100,6 +107,22 @@ void Walk(const std::string& path, const std::string& name, Kvetra::TTreeMeasure
         }
     }
     measure.LeaveDirectory();
+}
+
+// Adds up what is below path (a file or a directory).
+void Survey(const std::string& path, TContents& contents) {
+    struct stat data {};
+    ASSERT_EQ(::lstat(path.c_str(), &data), 0) << path;
+    if (S_ISDIR(data.st_mode)) {
+        for (const std::string& entry : SortedNames(path)) {
+            Survey(path + "/" + entry, contents);
+        }
+    } else if (S_ISREG(data.st_mode)) {
+        const auto bytes = static_cast<std::uint64_t>(data.st_size);
+        contents.DataBytes += (bytes + kBlock - 1) / kBlock * kBlock;
+    } else if (S_ISLNK(data.st_mode)) {
+        ++contents.Links;
+    }
 }
 
 // Every top-level entry of directory as an item sized by the model.
@@ -335,9 +358,22 @@ TEST(IsoSize, NeverBelowWhatXorrisoMastersAndCloseToIt) {
         const std::vector<TModelItem> items = ModelItems(tree.Path() + "/src");
         const std::uint64_t model = ModelFigure(items);
         const std::uint64_t mastered = Mastered(items, tree.Path());
-        std::cout << calibration.Name << ": model " << model << " B, xorriso " << mastered
-                  << " B, over by " << static_cast<long long>(model - mastered) << " B\n";
+        TContents contents;
+        for (const TModelItem& item : items) {
+            Survey(item.Path, contents);
+        }
+        // What xorriso spends besides the files' data: its own structures, and a link's record.
+        const std::uint64_t metadata = mastered - contents.DataBytes;
+        std::cout << calibration.Name << ": model " << model << " B, xorriso " << mastered << " B ("
+                  << metadata << " B besides file data), over by "
+                  << static_cast<long long>(model - mastered) << " B\n";
         EXPECT_GE(model, mastered);
+        // The model's excess: up to 16 blocks in the fixed overhead (the data's start, the path
+        // tables' rounding); the whole data block it gives every symbolic link; and the bounds on
+        // names and on packing records in an unknown order, which cost at most about a quarter of
+        // the structures and rarely more than one block per directory tree.
+        EXPECT_LE(model - std::min(model, mastered),
+                  16 * kBlock + contents.Links * kBlock + metadata / 4);
     }
 }
 
