@@ -22,8 +22,13 @@
 // The ISO and Joliet names themselves are not reproduced (xorriso maps characters, truncates, and
 // numbers names that collide, depending on the locale); the model takes their largest possible
 // length instead: one ISO or Joliet character per byte of the name (the C locale gives that), one
-// more for the dot that a file name without one gets, and as many digits as the collision numbers
-// of the directory's entry count can need.
+// more for the dot that a file name without an extension gets, and as many digits as the collision
+// numbers of the directory's entry count can need.
+//
+// The walk gives names and sizes only, so every entry that is not a directory counts as a file of
+// its size, and an empty one as a device (a PN field more). A symbolic link takes less than that:
+// its target goes into its record (or, beyond about 100 bytes, into the continuation area), and it
+// has no data and no Joliet record. A pipe or socket takes less than a device.
 //
 // Records are packed in an order that the walk does not know (xorriso sorts them by ISO name), so
 // a directory's blocks are bounded for any order. A block other than the last is closed only when

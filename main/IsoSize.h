@@ -12,8 +12,10 @@ namespace Vantorel {
 // (what `-print-size` reports, in 2048-byte blocks, times 2048), provided that:
 // - every item reaches the model under the name it gets on the disc, and no two chosen items share
 //   a name there;
-// - a symbolic link's target is at most about a thousand bytes long (its size is its target's
-//   length; the model cannot tell it from a file and counts it as one);
+// - a symbolic link's target fits in the link's directory record, as targets of up to about 100
+//   bytes do (the model cannot tell a link from a file and counts it as a file of its size, a
+//   whole block of data, far more than the link takes; a longer target goes to a continuation
+//   area, which can, in a directory where no other entry needs one, cost a block more than that);
 // - no directory holds ten million entries or more (xorriso refuses such a directory).
 // Hard links count once for every name, as if they were copies, although xorriso writes their
 // data once. The model is stateless; its measures are used by one thread each.
