@@ -377,11 +377,10 @@ TEST(IsoSize, NeverBelowWhatXorrisoMastersAndCloseToIt) {
     }
 }
 
-// A medium and a collection realistic for it.
-struct TFill {
-    const char* Medium;
-    std::uint64_t Capacity;  // bytes
-    TTreeBuilder Build;
+// A medium: its name and capacity in bytes.
+struct TMedium {
+    const char* Name;
+    std::uint64_t Capacity;
 };
 
 // Tens of thousands of small files in folders of a few levels (a source tree, documentation),
@@ -431,16 +430,6 @@ void Films(const TTempDir& tree) {
     tree.MakeFile("src/Сериал/subs/Серия 1.srt", 40000);
 }
 
-const TFill kFills[] = {
-    {"CD-R 80 min", 737280000, SmallFileFolders},
-    {"DVD+R", 4700372992, PhotoFolders},
-    {"DVD-R", 4707319808, PhotoFolders},
-    {"DVD+R DL", 8547991552, PhotoFolders},
-    {"DVD-R DL", 8543666176, PhotoFolders},
-    {"BD-R", 25025314816, Films},
-    {"BD-R DL", 50050629632, Films},
-};
-
 // The best combination the search finds (within a bounded effort) for the capacity, the fixed
 // overhead taken off first.
 std::vector<TModelItem> Choose(const std::vector<TModelItem>& items, std::uint64_t capacity) {
@@ -455,8 +444,7 @@ std::vector<TModelItem> Choose(const std::vector<TModelItem>& items, std::uint64
     const auto volume = static_cast<std::int64_t>(capacity - Vantorel::IsoSizes().FixedOverhead());
     Vantorel::SearchSubsets(
         sizes, volume,
-        [&best](std::int64_t, const Vantorel::TSelection& selection) { best = selection; },
-        2000000);
+        [&best](std::int64_t, const Vantorel::TSelection& selection) { best = selection; }, 200000);
     std::vector<TModelItem> chosen;
     for (const std::size_t i : best) {
         chosen.push_back(sorted[i]);
@@ -464,37 +452,46 @@ std::vector<TModelItem> Choose(const std::vector<TModelItem>& items, std::uint64
     return chosen;
 }
 
-TEST(IsoSize, ASelectionForAMediumFitsItAndWastesAtMostOnePercent) {
+// Builds the collection, sizes its items with the model, chooses the best combination for each
+// medium, masters it: the image must fit the medium and leave at most 1% of it unused.
+void CheckSelections(const TTreeBuilder& build, const std::vector<TMedium>& media) {
     if (!HaveXorriso()) {
         GTEST_SKIP() << kNoXorriso;
     }
-    const TTreeBuilder* built = nullptr;
-    std::optional<TTempDir> tree;
-    std::vector<TModelItem> items;
-    for (const TFill& fill : kFills) {
-        SCOPED_TRACE(fill.Medium);
-        if (built != &fill.Build) {
-            // Media of one kind share their collection.
-            tree.reset();
-            tree.emplace();
-            fill.Build(*tree);
-            items = ModelItems(tree->Path() + "/src");
-            built = &fill.Build;
-        }
-        const std::vector<TModelItem> chosen = Choose(items, fill.Capacity);
+    TTempDir tree;
+    build(tree);
+    const std::vector<TModelItem> items = ModelItems(tree.Path() + "/src");
+    for (const TMedium& medium : media) {
+        SCOPED_TRACE(medium.Name);
+        const std::vector<TModelItem> chosen = Choose(items, medium.Capacity);
         const std::uint64_t model = ModelFigure(chosen);
-        const std::uint64_t mastered = Mastered(chosen, tree->Path());
-        std::cout << fill.Medium << " (" << fill.Capacity << " B): " << chosen.size() << " of "
+        const std::uint64_t mastered = Mastered(chosen, tree.Path());
+        const std::uint64_t unused = medium.Capacity - std::min(mastered, medium.Capacity);
+        std::cout << medium.Name << " (" << medium.Capacity << " B): " << chosen.size() << " of "
                   << items.size() << " items, model " << model << " B, xorriso " << mastered
-                  << " B, unused " << fill.Capacity - mastered << " B ("
-                  << 100.0 * static_cast<double>(fill.Capacity - mastered) /
-                         static_cast<double>(fill.Capacity)
+                  << " B, unused " << unused << " B ("
+                  << 100.0 * static_cast<double>(unused) / static_cast<double>(medium.Capacity)
                   << "%)\n";
-        EXPECT_LE(model, fill.Capacity);
+        EXPECT_LE(model, medium.Capacity);
         EXPECT_GE(model, mastered);
-        EXPECT_LE(mastered, fill.Capacity);
-        EXPECT_LE(fill.Capacity - std::min(mastered, fill.Capacity), fill.Capacity / 100);
+        EXPECT_LE(mastered, medium.Capacity);
+        EXPECT_LE(unused, medium.Capacity / 100);
     }
+}
+
+TEST(IsoSize, SmallFileFoldersChosenForACdFitIt) {
+    CheckSelections(SmallFileFolders, {{"CD-R 80 min", 737280000}});
+}
+
+TEST(IsoSize, PhotoFoldersChosenForADvdFitIt) {
+    CheckSelections(PhotoFolders, {{"DVD+R", 4700372992},
+                                   {"DVD-R", 4707319808},
+                                   {"DVD+R DL", 8547991552},
+                                   {"DVD-R DL", 8543666176}});
+}
+
+TEST(IsoSize, FilmsChosenForABluRayDiscFitIt) {
+    CheckSelections(Films, {{"BD-R", 25025314816}, {"BD-R DL", 50050629632}});
 }
 
 // Runs a shell command; true when it exits with 0.
