@@ -387,15 +387,16 @@ struct TMedium {
 // about 1.4 GB in all, for a CD.
 void SmallFileFolders(const TTempDir& tree) {
     TSequence random(7);
-    const int folders = VantorelTest::kSanitized ? 24 : 30;
-    for (int f = 0; f < folders; ++f) {
+    // Under the sanitizers half as many files, twice as large.
+    const std::uint64_t scale = VantorelTest::kSanitized ? 2 : 1;
+    for (int f = 0; f < 30; ++f) {
         const std::string top = "src/package-" + std::to_string(f);
-        const std::uint64_t files = random.Between(200, 1300);
+        const std::uint64_t files = random.Between(200, 1300) / scale;
         for (std::uint64_t i = 0; i < files; ++i) {
             const std::string folder =
                 top + "/" + std::to_string(i % 7) + (i % 3 == 0 ? "/examples" : "");
             const std::uint64_t size =
-                i % 5 == 0 ? random.Between(0, 3000) : random.Between(1000, 120000);
+                scale * (i % 5 == 0 ? random.Between(0, 3000) : random.Between(1000, 120000));
             tree.MakeFile(folder + "/" + std::string(random.Between(1, 20), 'n') + "_" +
                               std::to_string(i) + (i % 4 == 0 ? "" : ".html"),
                           static_cast<long long>(size));
