@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "DiscNames.h"
 #include "Errors/ErrorLog.h"
 #include "Errors/Exceptions.h"
 #include "Item.h"
@@ -133,6 +134,11 @@ void Run(const TOptions& options, const std::exception_ptr& optionsError) {
     }
 
     ReadDirectories(directories, items);
+    std::optional<TDiscNames> discNames;
+    if (list && options.ListForm == TListForm::GraftPoints) {
+        discNames.emplace(items);
+        list->SetDiscNames(*discNames);
+    }
     ReportOversized(items, volume);
 
     Kvetra::ConsoleWrite(std::cout, "\nНачинаем поиск решений...");

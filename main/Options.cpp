@@ -20,9 +20,12 @@ struct TOptionSpec {
 };
 
 constexpr TOptionSpec kOptions[] = {
-    {TOptionId::Help, L'h', L"help", false},    {TOptionId::Version, L'V', L"version", false},
-    {TOptionId::Output, L'o', L"output", true}, {TOptionId::Null, L'0', L"null", false},
-    {TOptionId::Quiet, L'q', L"quiet", false},
+    {TOptionId::Help, L'h', L"help", false},                 // the banner and the options
+    {TOptionId::Version, L'V', L"version", false},           // one line: name and version
+    {TOptionId::Output, L'o', L"output", true},              // the list file
+    {TOptionId::Null, L'0', L"null", false},                 // list paths end in a zero byte
+    {TOptionId::GraftPoints, L'g', L"graft-points", false},  // list of graft points
+    {TOptionId::Quiet, L'q', L"quiet", false},               // no progress line
 };
 
 [[noreturn]] void RaiseUnknown(std::wstring_view option) {
@@ -201,6 +204,7 @@ const char* const g_OptionsHelp =
     "Параметры (перед первым каталогом):\n"
     "  -o, --output=ФАЙЛ   записывать выбранные элементы в ФАЙЛ, по пути в строке\n"
     "  -0, --null          завершать пути в ФАЙЛЕ нулевым байтом (xargs -0)\n"
+    "  -g, --graft-points  писать ФАЙЛ для xorriso -graft-points -path-list\n"
     "  -q, --quiet         не показывать ход чтения и поиска\n"
     "  -h, --help          показать эту справку и выйти\n"
     "  -V, --version       показать версию и выйти\n"

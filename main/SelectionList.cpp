@@ -1,9 +1,11 @@
 #include "SelectionList.h"
 
 #include <algorithm>
+#include <optional>
 #include <sstream>
 
 #include "Errors/Exceptions.h"
+#include "GraftPoint.h"
 #include "Platform/Paths.h"
 #include "Platform/StandardStreams.h"
 #include "Platform/Termination.h"
@@ -24,6 +26,13 @@ constexpr int kWriteCostFactor = 20;
     std::wostringstream message;
     message << L"Не удалось записать список '" << Kvetra::ShowableText(path) << L"': "
             << Kvetra::Platform::ErrorText(error);
+    Kvetra::RaiseAplError(message.str());
+}
+
+[[noreturn]] void RaiseUncarried(const std::wstring& path) {
+    std::wostringstream message;
+    message << L"Путь '" << Kvetra::ShowableText(path)
+            << L"' нельзя записать в список для xorriso -path-list";
     Kvetra::RaiseAplError(message.str());
 }
 
@@ -56,7 +65,17 @@ std::string TSelectionList::Render(const TSelection& selection) const {
             path += Kvetra::Platform::kPathSeparator;
         }
         path += EntryName(item);
-        content += Kvetra::Platform::PathToListBytes(path);
+        if (Form == TListForm::GraftPoints) {
+            const std::optional<std::wstring> line = GraftPointLine(
+                DiscNames != nullptr ? DiscNames->NameOf(item) : std::wstring(EntryName(item)),
+                path);
+            if (!line) {
+                RaiseUncarried(path);
+            }
+            content += Kvetra::Platform::PathToListBytes(*line);
+        } else {
+            content += Kvetra::Platform::PathToListBytes(path);
+        }
         content += end;
     }
     return content;

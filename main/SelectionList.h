@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "DiscNames.h"
 #include "Item.h"
 #include "Options.h"
 #include "Platform/AtomicFile.h"
@@ -26,6 +27,10 @@ class TSelectionList {
     // its order from the first Show on.
     TSelectionList(const std::wstring& path, TListForm form,
                    const std::vector<std::wstring>& directories, const std::vector<TItem>& items);
+
+    // The names the items take on the disc, which a list of graft points needs: set once the
+    // items are read, before the first Show. It must outlive this object.
+    void SetDiscNames(const TDiscNames& names) { DiscNames = &names; }
     ~TSelectionList();
     TSelectionList(const TSelectionList&) = delete;
     TSelectionList& operator=(const TSelectionList&) = delete;
@@ -44,7 +49,9 @@ class TSelectionList {
 
     // The list's content for a selection: one path per item, the directory as typed, the
     // platform's separator (unless the directory already ends with one), the entry's own name;
-    // ended by a newline or a zero byte.
+    // ended by a newline or a zero byte. As graft points, each line places the item at the root of
+    // the disc under its name there. Raises TAplThrowException for an item that a list of graft
+    // points cannot carry (a line feed in its path).
     std::string Render(const TSelection& selection) const;
 
   private:
@@ -55,6 +62,7 @@ class TSelectionList {
     TListForm Form;
     const std::vector<std::wstring>& Directories;
     const std::vector<TItem>& Items;
+    const TDiscNames* DiscNames = nullptr;
     Kvetra::Platform::TAtomicFile File;
     int TerminationAction = -1;
     // What the file must hold, and whether it already does. Changed only while ending signals are

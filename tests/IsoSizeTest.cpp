@@ -44,18 +44,7 @@ const char* const kNoXorriso =
     "against the images it masters";
 
 bool HaveXorriso() {
-    const char* path = std::getenv("PATH");
-    std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
-    std::size_t start = 0;
-    while (start <= dirs.size()) {
-        const std::size_t end = std::min(dirs.find(':', start), dirs.size());
-        const std::string candidate = dirs.substr(start, end - start) + "/xorriso";
-        if (::access(candidate.c_str(), X_OK) == 0) {
-            return true;
-        }
-        start = end + 1;
-    }
-    return false;
+    return VantorelTest::HaveProgram("xorriso");
 }
 
 // One top-level entry as an item: its name on the disc, its path, its size as the model counts it.

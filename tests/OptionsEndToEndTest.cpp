@@ -4,8 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -176,6 +179,41 @@ TEST_F(Options, AnEndingSignalLeavesTheListEqualToTheLastReport) {
         }
         EXPECT_EQ(ReadFile(list), expected) << result.Errors;
     }
+}
+
+// A graft-point list that xorriso takes as it is: every chosen item at the root of the disc under
+// its own name, items of the same name from different directories apart, '=' and '\\' escaped.
+TEST_F(Options, AGraftPointListMakesTheDiscThatWasChosen) {
+    if (!VantorelTest::HaveProgram("xorriso")) {
+        GTEST_SKIP() << "xorriso is not installed (Debian: apt-get install xorriso), so no image "
+                        "can be made from the list";
+    }
+    Tree.MakeFile("Films/Music/a.flac", 300);
+    Tree.MakeFile("Films/x=y\\z", 100);
+    Tree.MakeFile("Music/Music/b.flac", 400);
+    Tree.MakeFile("Music/big", 5000);
+    const std::string list = Tree.Path() + "/graft.list";
+    const VantorelTest::TRunResult result = RunVantorel({"-g", "-o", list, Films, Music, "800"});
+    ASSERT_EQ(result.ExitCode, 0) << result.Output;
+    EXPECT_EQ(ReadFile(list), "/Music (2)=" + Films.substr(0, Films.size() - 5) +
+                                  "Music/Music\n/Music=" + Films + "/Music\n/x\\=y\\\\z=" + Films +
+                                  "/x\\=y\\\\z\n");
+    const std::string image = Tree.Path() + "/disc.iso";
+    const std::string extracted = Tree.Path() + "/extracted";
+    const std::string master = "xorriso -as mkisofs -r -J -graft-points -path-list '" + list +
+                               "' -o '" + image +
+                               "' >/dev/null 2>&1 && xorriso -osirrox on "
+                               "-indev '" +
+                               image + "' -extract / '" + extracted + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(master.c_str()), 0);
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(extracted)) {
+        found.push_back(entry.path().lexically_relative(extracted).string() + " " +
+                        (entry.is_directory() ? "dir" : std::to_string(entry.file_size())));
+    }
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, (std::vector<std::string>{"Music (2) dir", "Music (2)/b.flac 400", "Music dir",
+                                               "Music/a.flac 300", "x=y\\z 100"}));
 }
 
 }  // namespace

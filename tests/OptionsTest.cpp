@@ -25,6 +25,7 @@ std::string Describe(const TOptions& options) {
     text += options.Version ? "version " : "";
     text += options.Quiet ? "quiet " : "";
     text += options.ListForm == TListForm::Null ? "null " : "";
+    text += options.ListForm == TListForm::GraftPoints ? "graft " : "";
     if (options.Output) {
         text += "output=" + Utf8(*options.Output) + " ";
     }
@@ -49,6 +50,8 @@ TEST(ParseOptions, AcceptsTheUsualForms) {
         {{L"--out=a=b", L"dir", L"1"}, "output=a=b | dir 1"},  // a beginning of the name will do
         {{L"-q0o", L"plan", L"d", L"1"}, "quiet null output=plan | d 1"},  // grouped, value apart
         {{L"-q0oplan", L"d", L"1"}, "quiet null output=plan | d 1"},       // grouped, value joined
+        {{L"-go", L"x", L"d", L"1"}, "graft output=x | d 1"},
+        {{L"--graft", L"--output=x", L"d", L"1"}, "graft output=x | d 1"},
         {{L"-o", L"-q", L"d", L"1"}, "output=-q | d 1"},  // a value may start with '-'
         {{L"--quiet", L"--null", L"-o", L"x", L"d", L"1"}, "quiet null output=x | d 1"},
         // Options stand before the first directory; what follows is taken as it is.
@@ -82,6 +85,8 @@ TEST(ParseOptions, RefusesWhatItCannotTakeWithAClearMessage) {
         {{L"--quiet=yes", L"d", L"1"}, "Параметр '--quiet' не принимает значения"},
         {{L"--help=", L"d", L"1"}, "Параметр '--help' не принимает значения"},
         {{L"-0", L"d", L"1"}, "Параметр '--null' действует только вместе с '--output'"},
+        {{L"-g", L"d", L"1"}, "Параметр '--graft-points' действует только вместе с '--output'"},
+        {{L"-0g", L"-o", L"x", L"d", L"1"}, "Параметры '--null' и '--graft-points' несовместимы"},
         {{L"--output=", L"d", L"1"}, "Имя файла для '--output' не может быть пустым"},
     };
     for (const auto& c : cases) {

@@ -72,6 +72,10 @@ extern const char* const kHugeFileBase;
 bool CanMakeHugeFiles();
 extern const char* const kNoHugeFiles;
 
+// Whether a program of this name can be run from the PATH (an external tool that a test uses as the
+// judge, such as xorriso).
+bool HaveProgram(const std::string& name);
+
 // Why a test that needs a directory to refuse reading is skipped when RunWithoutPrivileges
 // returns nothing.
 extern const char* const kCannotRefuse;
