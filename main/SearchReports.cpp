@@ -22,8 +22,9 @@ bool IsControl(wchar_t c) {
     return c < 0x20 || (c >= 0x7F && c <= 0x9F);
 }
 
-// Writes an item's name to the console with every control character shown as '?'. Names without
-// one, nearly all of them, are written as they are, without a copy.
+}  // namespace
+
+// Names without a control character, nearly all of them, are written as they are, without a copy.
 void WriteItemName(const std::wstring& name) {
     if (std::none_of(name.begin(), name.end(), IsControl)) {
         Kvetra::ConsoleWrite(std::cout, name);
@@ -33,8 +34,6 @@ void WriteItemName(const std::wstring& name) {
     std::replace_if(shown.begin(), shown.end(), IsControl, L'?');
     Kvetra::ConsoleWrite(std::cout, shown);
 }
-
-}  // namespace
 
 void ReportOversized(const std::vector<TItem>& items, std::int64_t volume) {
     bool any = false;
