@@ -83,12 +83,13 @@ class TSpanObserver {
     virtual bool StopRequested();
 };
 
-// How much effort the search for fewer media may spend. The defaults keep it well under a second
-// on this machine for any collection.
+// How much effort the search for fewer media may spend. The defaults keep it within about a fifth
+// of a second on a machine of the kind CI uses, whatever the collection.
 struct TSpanTuning {
-    // Steps (about a few nanoseconds each: an item moved, a sum made, a combination visited) that
-    // the whole search for fewer media may take.
-    std::uint64_t ImprovementSteps = 40'000'000;
+    // Steps that the whole search for fewer media may take: an item looked at, a subset total
+    // made or sorted, a way to complete a medium considered, or an eighth of a combination that
+    // SearchSubsets visits. Measured at about 10 ns each on every path (bench/README.md).
+    std::uint64_t ImprovementSteps = 20'000'000;
     // The most media at the end of the plan whose items are packed anew at once.
     std::size_t MaxWindowMedia = 16;
     // The most ways to complete one medium that are tried, the best first.

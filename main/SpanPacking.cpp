@@ -40,6 +40,7 @@ namespace Vantorel {
 namespace {
 
 constexpr std::uint64_t kPollEvery = std::uint64_t{1} << 16;
+constexpr std::uint64_t kStepsPerVisit = 8;
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
 
 // Meeting in the middle holds 2^(n/2) totals per half: more than 40 candidates would take more
@@ -259,7 +260,8 @@ void TPacker::ListBySearch(std::span<const std::size_t> candidates, std::size_t 
     const std::size_t keep = 2 * MostCompletions;
     std::vector<std::pair<std::int64_t, TSelection>> reports;  // ring of the last `keep`
     std::size_t count = 0;
-    const std::uint64_t limit = std::max<std::uint64_t>(Budget.Left() / 2, 1);
+    // A visit of SearchSubsets costs several steps' time, its bounds' upkeep included.
+    const std::uint64_t limit = std::max<std::uint64_t>(Budget.Left() / (2 * kStepsPerVisit), 1);
     const TSearchStats stats = SearchSubsets(
         sizes, room,
         [&](std::int64_t remainder, const TSelection& selection) {
@@ -274,7 +276,8 @@ void TPacker::ListBySearch(std::span<const std::size_t> candidates, std::size_t 
             ++count;
         },
         limit);
-    const bool spent = Budget.Spend(std::min(stats.Visited, Budget.Left()));
+    const bool spent = Budget.Spend(
+        std::min(stats.Visited, Budget.Left() / kStepsPerVisit) * kStepsPerVisit + sizes.size());
     if (count == 0) {
         // Nothing within the slack was reported. When the search finished, that is a proof: the
         // best fill leaves more than the slack, or nothing fits beside the opening item at all,
