@@ -29,7 +29,7 @@
 namespace Vantorel {
 
 void TSpanObserver::MediumStarted(std::size_t, std::size_t, std::int64_t) {}
-void TSpanObserver::Improvement(std::size_t, std::int64_t, const TSelection&) {}
+void TSpanObserver::Report(std::size_t, std::int64_t, const TSelection&) {}
 void TSpanObserver::MediumFinished(std::size_t, const TMedium&) {}
 void TSpanObserver::ImprovementStarted(std::size_t, std::size_t) {}
 bool TSpanObserver::StopRequested() {
@@ -232,7 +232,7 @@ TSpanPlan PlanSpan(std::span<const std::int64_t> sizes, std::int64_t volume,
                 selection.push_back(positions[i]);
             }
             remainder = r;
-            observer.Improvement(medium, r, selection);
+            observer.Report(medium, r, selection);
         });
 
         TMedium contents;

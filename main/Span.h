@@ -43,8 +43,9 @@ struct TSpanPlan {
     // True when the improvement proved that no plan that keeps medium 1 as it is can use fewer
     // media than this plan does: it tried every arrangement of the other media's items.
     bool FewerNeedAnotherFirst = false;
-    // True when the improvement found that the items fit onto one medium fewer if medium 1 held
-    // other items than its best fill (a plan this one does not take, as it keeps medium 1).
+    // True when the improvement found a packing of every item onto one medium fewer, which this
+    // plan does not take as it keeps medium 1 (with FewerNeedAnotherFirst, no packing onto fewer
+    // keeps medium 1).
     bool FewerWithAnotherFirst = false;
     // True when a stop was requested before every item was placed (see TSpanObserver): Media then
     // holds the media filled so far and the bound and the improvement are not worked out.
@@ -52,23 +53,22 @@ struct TSpanPlan {
 };
 
 // What PlanSpan tells while it works. Every call is made on the caller's thread, in this order:
-// for each medium k from 1, MediumStarted, then any number of Improvement calls, then
-// MediumFinished; after the last medium, ImprovementStarted when a search for fewer media follows.
-// A call may throw: the exception passes out of PlanSpan, which then has changed nothing outside.
+// for each medium k from 1, MediumStarted, then any number of Report calls, then MediumFinished;
+// after the last medium, ImprovementStarted when a search for fewer media follows. A call may
+// throw: the exception passes out of PlanSpan, which then has changed nothing outside.
 class TSpanObserver {
   public:
     virtual ~TSpanObserver() = default;
 
-    // Medium `medium` (from 1) is about to be searched; `unplaced` is how many items are still to
-    // be placed (items of size 0 included) and `total` their total size.
+    // Medium `medium` (from 1) is about to be searched; `unplaced` is how many items that fit are
+    // still to be placed (for medium 1, the items of size 0 too) and `total` their total size.
     virtual void MediumStarted(std::size_t medium, std::size_t unplaced, std::int64_t total);
 
     // The search for medium `medium` found a combination that leaves `remainder` bytes unused, less
     // than any before it on this medium; `selection` holds positions in the whole sorted item list
     // and changes once the call returns. Exactly the reports that SearchSubsets makes over the
     // items left, in its order.
-    virtual void Improvement(std::size_t medium, std::int64_t remainder,
-                             const TSelection& selection);
+    virtual void Report(std::size_t medium, std::int64_t remainder, const TSelection& selection);
 
     // The search for medium `medium` is over and `contents` is what the medium holds: its last
     // report, and on medium 1 also every item of size 0.

@@ -141,8 +141,8 @@ void TConsoleSpanObserver::MediumStarted(std::size_t medium, std::size_t unplace
     PrintMediumAnnouncement(medium, unplaced, total);
 }
 
-void TConsoleSpanObserver::Improvement(std::size_t, std::int64_t remainder,
-                                       const TSelection& selection) {
+void TConsoleSpanObserver::Report(std::size_t, std::int64_t remainder,
+                                  const TSelection& selection) {
     PrintSolution(remainder, selection, Items);
 }
 

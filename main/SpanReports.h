@@ -37,8 +37,7 @@ class TConsoleSpanObserver : public TSpanObserver {
     explicit TConsoleSpanObserver(const std::vector<TItem>& items) : Items(items) {}
 
     void MediumStarted(std::size_t medium, std::size_t unplaced, std::int64_t total) override;
-    void Improvement(std::size_t medium, std::int64_t remainder,
-                     const TSelection& selection) override;
+    void Report(std::size_t medium, std::int64_t remainder, const TSelection& selection) override;
     void ImprovementStarted(std::size_t media, std::size_t bound) override;
 
   protected:

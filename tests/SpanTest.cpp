@@ -108,7 +108,7 @@ struct TRecorder : TSpanObserver {
     };
     std::vector<TMediumRecord> Media;
     std::size_t ImprovementStarts = 0;
-    std::string Order;  // one letter per call: S, I, F, B (improvement started)
+    std::string Order;  // one letter per call: S, R, F, B (improvement started)
     std::size_t StopAfter = std::numeric_limits<std::size_t>::max();  // finished media
 
     void MediumStarted(std::size_t medium, std::size_t unplaced, std::int64_t total) override {
@@ -116,9 +116,8 @@ struct TRecorder : TSpanObserver {
         EXPECT_EQ(medium, Media.size() + 1);
         Media.push_back({unplaced, total, {}, false, {}});
     }
-    void Improvement(std::size_t medium, std::int64_t remainder,
-                     const TSelection& selection) override {
-        Order += 'I';
+    void Report(std::size_t medium, std::int64_t remainder, const TSelection& selection) override {
+        Order += 'R';
         EXPECT_EQ(medium, Media.size());
         Media.back().Reports.push_back({remainder, selection});
     }
@@ -191,7 +190,7 @@ void CheckPlan(const std::vector<std::int64_t>& sizes, std::int64_t volume, cons
     // Filling in turn: medium 1 is the search over the whole list, each later one the search over
     // the positive items that fit and are not yet placed, and holds that search's last report.
     ASSERT_EQ(seen.Media.size(), plan.SequentialMedia);
-    EXPECT_EQ(seen.Order.find_first_not_of("SIFB"), std::string::npos);
+    EXPECT_EQ(seen.Order.find_first_not_of("SRFB"), std::string::npos);
     TSelection left = fitting;
     for (std::size_t k = 0; k < seen.Media.size(); ++k) {
         const TRecorder::TMediumRecord& medium = seen.Media[k];
@@ -473,7 +472,7 @@ TEST(PlanSpan, StopsFailsAndRefuses) {
     {
         struct TFailing : TSpanObserver {
             int Calls = 0;
-            void Improvement(std::size_t medium, std::int64_t, const TSelection&) override {
+            void Report(std::size_t medium, std::int64_t, const TSelection&) override {
                 ++Calls;
                 if (medium == 2) {
                     throw std::runtime_error("stop");
