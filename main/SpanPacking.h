@@ -60,7 +60,7 @@ struct TPackResult {
 // choose from, every way to complete a medium is found by meeting in the middle, so when the budget
 // lasts and no list was cut at tuning.CompletionsPerMedium, a failure is a proof (Impossible). With
 // more items the ways to complete a medium are the reports of SearchSubsets, made full: a shortcut,
-// whose failure proves nothing.
+// whose failure proves nothing unless even the best fill leaves more than the slack.
 TPackResult PackOntoMedia(std::span<const std::int64_t> sizes, std::int64_t capacity,
                           std::size_t media, TStepBudget& budget, const TSpanTuning& tuning = {});
 

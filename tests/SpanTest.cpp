@@ -10,6 +10,7 @@
 #include <limits>
 #include <numeric>
 #include <random>
+#include <regex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -190,7 +191,9 @@ void CheckPlan(const std::vector<std::int64_t>& sizes, std::int64_t volume, cons
     // Filling in turn: medium 1 is the search over the whole list, each later one the search over
     // the positive items that fit and are not yet placed, and holds that search's last report.
     ASSERT_EQ(seen.Media.size(), plan.SequentialMedia);
-    EXPECT_EQ(seen.Order.find_first_not_of("SRFB"), std::string::npos);
+    // Each medium announced, its reports, its end; then the start of the improvement, if any.
+    static const std::regex kOrder("(SR*F)*B?");
+    EXPECT_TRUE(std::regex_match(seen.Order, kOrder)) << seen.Order;
     TSelection left = fitting;
     for (std::size_t k = 0; k < seen.Media.size(); ++k) {
         const TRecorder::TMediumRecord& medium = seen.Media[k];
