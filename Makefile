@@ -14,7 +14,7 @@ WINDOWS_CMAKE_ARGS ?=
 DEMO_DIR := $(BUILD_DIR)/demo
 DEMO_ARGS := $(DEMO_DIR)/Films $(DEMO_DIR)/Music $(DEMO_DIR)/Photos 4482Mb
 
-.PHONY: all configure build test bench bench-search run demo install format clean windows \
+.PHONY: all configure build test bench bench-search bench-span run demo install format clean windows \
 	windows-configure windows-test
 
 all: build
@@ -35,6 +35,11 @@ bench: build
 # The search against visiting every combination and against CBC; see bench/README.md.
 bench-search: build
 	$(BUILD_DIR)/bench/search_bench $(ARGS)
+
+# Plans of whole collections onto several media: time, media against the bound and the minimum;
+# see bench/README.md.
+bench-span: build
+	$(BUILD_DIR)/bench/span_bench $(ARGS)
 
 demo:
 	bash tools/make-demo.sh $(DEMO_DIR)

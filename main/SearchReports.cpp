@@ -17,16 +17,6 @@ namespace {
 constexpr char kHyphenLine[] =
     "-------------------------------------------------------------------------------\n";
 
-// Writes an item's name to the console as it can be shown. Names without an unshowable character,
-// nearly all of them, are written as they are, without a copy.
-void WriteItemName(const std::wstring& name) {
-    if (std::none_of(name.begin(), name.end(), Kvetra::IsUnshowable)) {
-        Kvetra::ConsoleWrite(std::cout, name);
-        return;
-    }
-    Kvetra::ConsoleWrite(std::cout, Kvetra::ShowableText(name));
-}
-
 // Sends the report gathered on the console stream to the screen in one piece. Ending signals are
 // held off meanwhile: one that arrives takes effect right after the report, never inside it.
 void WriteWhole() {
@@ -35,6 +25,16 @@ void WriteWhole() {
 }
 
 }  // namespace
+
+// Names without an unshowable character, nearly all of them, are written as they are, without a
+// copy.
+void WriteItemName(const std::wstring& name) {
+    if (std::none_of(name.begin(), name.end(), Kvetra::IsUnshowable)) {
+        Kvetra::ConsoleWrite(std::cout, name);
+        return;
+    }
+    Kvetra::ConsoleWrite(std::cout, Kvetra::ShowableText(name));
+}
 
 void ReportOversized(const std::vector<TItem>& items, std::int64_t volume) {
     bool any = false;

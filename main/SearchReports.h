@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Item.h"
@@ -15,6 +16,10 @@ namespace Vantorel {
 // large, between two lines of hyphens and under a header. Writes nothing when no item is larger
 // than volume. Requires volume >= 0 and sizes >= 0.
 void ReportOversized(const std::vector<TItem>& items, std::int64_t volume);
+
+// Writes an item's name to the console, every character that would act on the terminal instead of
+// showing (a control character) shown as '?'. Writes no line end.
+void WriteItemName(const std::wstring& name);
 
 // Shows one combination that leaves remainder bytes of the volume unused: a header, the space left
 // unused, the name of each selected item of items on a line of its own, and their total. The total
