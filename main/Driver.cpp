@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <exception>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -18,10 +19,13 @@
 #include "Platform/Keyboard.h"
 #include "Platform/Paths.h"
 #include "Platform/StandardStreams.h"
+#include "Platform/Termination.h"
 #include "Search.h"
 #include "SearchReports.h"
 #include "SelectionList.h"
 #include "SizeFormatter.h"
+#include "Span.h"
+#include "SpanReports.h"
 #include "Text/ConsoleOutput.h"
 #include "Text/ConsoleText.h"
 #include "Usage.h"
@@ -76,6 +80,87 @@ std::wstring ItemNamePrefix(std::size_t position, std::size_t count) {
     return prefix.str();
 }
 
+// The list file of medium `medium` (from 1): the pattern with every "%d" replaced by its number.
+std::wstring MediumListPath(const std::wstring& pattern, std::size_t medium) {
+    std::wstring path = pattern;
+    const std::wstring number = std::to_wstring(medium);
+    for (std::size_t at = path.find(L"%d"); at != std::wstring::npos;
+         at = path.find(L"%d", at + number.size())) {
+        path.replace(at, 2, number);
+    }
+    return path;
+}
+
+// Several media: what the planning shows on the console, and (with --output) each medium's list,
+// kept current while its search runs and complete once it has ended.
+class TSpanRun final : public TConsoleSpanObserver {
+  public:
+    TSpanRun(const std::vector<TItem>& items, const TOptions& options,
+             const std::vector<std::wstring>& directories, const TDiscNames* discNames)
+        : TConsoleSpanObserver(items),
+          Options(options),
+          Directories(directories),
+          DiscNames(discNames) {}
+
+    void MediumStarted(std::size_t medium, std::size_t unplaced, std::int64_t total) override {
+        TConsoleSpanObserver::MediumStarted(medium, unplaced, total);
+        if (Options.Output) {
+            Lists.push_back(MakeList(medium));
+        }
+    }
+
+    void Report(std::size_t medium, std::int64_t remainder, const TSelection& selection) override {
+        // One hold for the report and its list: a signal finds the two in agreement.
+        const Kvetra::Platform::TTerminationHold hold;
+        TConsoleSpanObserver::Report(medium, remainder, selection);
+        if (!Lists.empty()) {
+            Lists.back()->Show(selection);
+        }
+    }
+
+    void MediumFinished(std::size_t, const TMedium& contents) override {
+        if (!Lists.empty()) {
+            Lists.back()->Finish(contents.Items);
+        }
+    }
+
+    // Brings the lists in line with the final plan, which may have packed the last media anew
+    // onto fewer.
+    void Conclude(const TSpanPlan& plan) {
+        if (Lists.empty()) {
+            return;
+        }
+        for (std::size_t k = plan.FirstChanged; k < plan.Media.size(); ++k) {
+            Lists[k]->Finish(plan.Media[k].Items);
+        }
+        for (std::size_t k = plan.Media.size(); k < Lists.size(); ++k) {
+            Lists[k]->Remove();
+        }
+    }
+
+    // Raises TAplThrowException when the first medium's list cannot be written where it goes.
+    void CheckLists() const {
+        if (Options.Output) {
+            MakeList(1)->Check();
+        }
+    }
+
+  private:
+    std::unique_ptr<TSelectionList> MakeList(std::size_t medium) const {
+        auto list = std::make_unique<TSelectionList>(MediumListPath(*Options.Output, medium),
+                                                     Options.ListForm, Directories, Items);
+        if (DiscNames != nullptr) {
+            list->SetDiscNames(*DiscNames);
+        }
+        return list;
+    }
+
+    const TOptions& Options;
+    const std::vector<std::wstring>& Directories;
+    const TDiscNames* DiscNames;
+    std::vector<std::unique_ptr<TSelectionList>> Lists;
+};
+
 // A run that only shows something (--help, --version): no key prompt, exit code 0.
 int Show(const TOptions& options) {
     if (options.Version) {
@@ -128,21 +213,31 @@ void Run(const TOptions& options, const std::exception_ptr& optionsError) {
     // A list that cannot be written is found out now, not after the long work.
     std::vector<TItem> items;
     std::optional<TSelectionList> list;
-    if (options.Output) {
+    if (options.Output && !options.Span) {
         list.emplace(*options.Output, options.ListForm, directories, items);
         list->Check();
+    }
+    if (options.Output && options.Span) {
+        TSpanRun(items, options, directories, nullptr).CheckLists();
     }
 
     ReadDirectories(directories, items);
     std::optional<TDiscNames> discNames;
-    if (list && options.ListForm == TListForm::GraftPoints) {
+    if (options.Output && options.ListForm == TListForm::GraftPoints) {
         discNames.emplace(items);
-        list->SetDiscNames(*discNames);
     }
     ReportOversized(items, volume);
 
     Kvetra::ConsoleWrite(std::cout, "\nНачинаем поиск решений...");
     Kvetra::EndConsoleLine();
+    if (options.Span) {
+        TSpanRun run(items, options, directories, discNames ? &*discNames : nullptr);
+        run.Conclude(SpanOntoMedia(volume, items, run));
+        return;
+    }
+    if (list && discNames) {
+        list->SetDiscNames(*discNames);
+    }
     FindOptimalFill(volume, items, [&list](std::int64_t, const TSelection& selection) {
         if (list) {
             list->Show(selection);

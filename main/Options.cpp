@@ -26,6 +26,7 @@ constexpr TOptionSpec kOptions[] = {
     {TOptionId::Null, L'0', L"null", false},                 // list paths end in a zero byte
     {TOptionId::GraftPoints, L'g', L"graft-points", false},  // list of graft points
     {TOptionId::Quiet, L'q', L"quiet", false},               // no progress line
+    {TOptionId::Span, L's', L"span", false},                 // several media
 };
 
 [[noreturn]] void RaiseUnknown(std::wstring_view option) {
@@ -197,6 +198,13 @@ TOptions ParseOptions(const std::vector<std::wstring>& arguments) {
     if (options.Output && options.Output->empty()) {
         Kvetra::RaiseAplError(L"Имя файла для '--output' не может быть пустым");
     }
+    if (options.Span && options.Output && options.Output->find(L"%d") == std::wstring::npos) {
+        // Each medium has a list of its own: one name for all would keep only the last.
+        std::wostringstream message;
+        message << L"С '--span' имя файла для '--output' должно содержать %d (номер носителя): '"
+                << Kvetra::ShowableText(*options.Output) << L"'";
+        Kvetra::RaiseAplError(message.str());
+    }
     return options;
 }
 
@@ -205,6 +213,7 @@ const char* const g_OptionsHelp =
     "  -o, --output=ФАЙЛ   записывать выбранные элементы в ФАЙЛ, по пути в строке\n"
     "  -0, --null          завершать пути в ФАЙЛЕ нулевым байтом (xargs -0)\n"
     "  -g, --graft-points  писать ФАЙЛ для xorriso -graft-points -path-list\n"
+    "  -s, --span          заполнять носители один за другим; в имени ФАЙЛА %d\n"
     "  -q, --quiet         не показывать ход чтения и поиска\n"
     "  -h, --help          показать эту справку и выйти\n"
     "  -V, --version       показать версию и выйти\n"

@@ -102,6 +102,24 @@ void TSelectionList::Finish() {
     TerminationAction = -1;
 }
 
+void TSelectionList::Finish(const TSelection& selection) {
+    std::string content = Render(selection);
+    {
+        const Kvetra::Platform::TTerminationHold hold;
+        Published.swap(content);
+        Saved = false;
+    }
+    Finish();
+}
+
+void TSelectionList::Remove() {
+    Kvetra::Platform::RemoveTerminationAction(TerminationAction);
+    TerminationAction = -1;
+    if (const int error = File.Remove(); error != 0) {
+        RaiseWriteError(Path, error);
+    }
+}
+
 void TSelectionList::Write() {
     // Held off meanwhile, an ending signal cannot start a second write of the same file.
     const Kvetra::Platform::TTerminationHold hold;

@@ -47,6 +47,13 @@ class TSelectionList {
     // Raises TAplThrowException when it cannot be written.
     void Finish();
 
+    // Writes this selection, the final one (it may hold more than the last report showed, such as
+    // the items of size 0 a medium takes along); the list is then complete.
+    void Finish(const TSelection& selection);
+
+    // Removes the list file (a medium that a better plan no longer needs).
+    void Remove();
+
     // The list's content for a selection: one path per item, the directory as typed, the
     // platform's separator (unless the directory already ends with one), the entry's own name;
     // ended by a newline or a zero byte. As graft points, each line places the item at the root of

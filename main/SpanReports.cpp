@@ -2,10 +2,10 @@
 
 #include <iostream>
 
+#include "Platform/Termination.h"
 #include "Search.h"
 #include "SearchReports.h"
 #include "SizeFormatter.h"
-#include "Platform/Termination.h"
 #include "Text/ConsoleOutput.h"
 #include "Text/ConsoleText.h"
 

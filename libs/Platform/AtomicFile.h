@@ -22,6 +22,9 @@ class TAtomicFile {
     // Allocates nothing and takes no lock, so it may run in a signal handler.
     int Replace(std::string_view content) const noexcept;
 
+    // Removes the file. Returns 0 (also when there was none) or the system's error number.
+    int Remove() const noexcept;
+
     // Whether the file could be replaced: creates the temporary file beside it and removes it
     // again, leaving the file itself untouched. Returns 0 or the system's error number.
     int Probe() const noexcept;

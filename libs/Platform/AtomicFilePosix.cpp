@@ -53,6 +53,10 @@ int TAtomicFile::Replace(std::string_view content) const noexcept {
     return error;
 }
 
+int TAtomicFile::Remove() const noexcept {
+    return ::unlink(Names->Target.c_str()) == 0 || errno == ENOENT ? 0 : errno;
+}
+
 int TAtomicFile::Probe() const noexcept {
     const int fd = ::open(Names->Temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {

@@ -76,6 +76,14 @@ int TAtomicFile::Replace(std::string_view content) const noexcept {
     return error;
 }
 
+int TAtomicFile::Remove() const noexcept {
+    if (::DeleteFileW(Names->Target.c_str()) != 0) {
+        return 0;
+    }
+    const DWORD error = ::GetLastError();
+    return error == ERROR_FILE_NOT_FOUND ? 0 : ErrorNumber(error);
+}
+
 int TAtomicFile::Probe() const noexcept {
     const HANDLE file = ::CreateFileW(Names->Temporary.c_str(), GENERIC_WRITE, 0, nullptr,
                                       CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
