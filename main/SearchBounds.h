@@ -34,7 +34,15 @@ class TSubsetBounds {
     // first of those items that fits starts a run of equal sizes in the tail. The answer is
     // congruent to remaining modulo the greatest common divisor of the sizes involved, as every
     // reachable remainder is.
-    std::int64_t LeastRemainder(std::size_t from, std::int64_t remaining) const;
+    std::int64_t LeastRemainder(std::size_t from, std::int64_t remaining) const {
+        return Bound(from, remaining, -1);
+    }
+
+    // Whether LeastRemainder(from, remaining) is below target; quicker, as it stops as soon as
+    // one count of items shows it is.
+    bool MayLeaveLess(std::size_t from, std::int64_t remaining, std::int64_t target) const {
+        return Bound(from, remaining, target) < target;
+    }
 
     // The least that any combination of all the items can leave unused: volume modulo the greatest
     // common divisor of the positive sizes that fit into it; the volume itself when none does.
@@ -61,10 +69,16 @@ class TSubsetBounds {
     std::size_t FirstUsable;  // the first position whose size is at most the volume
     std::int64_t LeastPossible;
 
-    // SuffixSum[p]: the total of the sizes from p on, or kSaturated when it exceeds the 64-bit
-    // range. SuffixGcd[p]: their greatest common divisor. Both have PositiveEnd + 1 entries.
+    // LeastRemainder when target is negative; otherwise a value that is below target exactly when
+    // LeastRemainder is, found sooner.
+    std::int64_t Bound(std::size_t from, std::int64_t remaining, std::int64_t target) const;
+
+    // SuffixSum[p]: the total of the positive sizes from p on, or kSaturated when it exceeds the
+    // 64-bit range. SuffixModulus[p]: the greatest common divisor of their differences, 0 when
+    // they are all equal; every one of them leaves the same remainder modulo it. Both have
+    // PositiveEnd + 1 entries.
     std::vector<std::int64_t> SuffixSum;
-    std::vector<std::int64_t> SuffixGcd;
+    std::vector<std::int64_t> SuffixModulus;
 
     // A stretch of the tail whose items have one size, and every distinct total, at most the
     // volume, of a combination of the items from its start on, in increasing order. Segments run
