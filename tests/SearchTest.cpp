@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "Item.h"
+#include "PlainSearch.h"
 #include "Search.h"
 #include "Support/TestSupport.h"
 
@@ -27,12 +28,12 @@ using VantorelTest::DescribeInstance;
 using VantorelTest::kSanitized;
 
 using Vantorel::SearchSubsets;
-using Vantorel::SearchSubsetsPlain;
 using Vantorel::TItem;
 using Vantorel::TSearchStats;
 using Vantorel::TSearchTuning;
 using Vantorel::TSelection;
 using Vantorel::TSolutionReport;
+using VantorelReference::SearchSubsetsPlain;
 
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
 
