@@ -4,7 +4,8 @@
 // searched three ways, each in a child process with a time limit, so that a search that runs away
 // costs no more than its limit:
 // - the program's search (SearchSubsets), as the program runs it;
-// - the plain enumeration (SearchSubsetsPlain), which most families would keep busy for years;
+// - the plain enumeration (VantorelReference::SearchSubsetsPlain, from reference/, which the tests
+//   check the search against), which most families would keep busy for years;
 // - CBC (`cbc` from coinor-cbc), given the instance as an LP file, its answer re-checked in integer
 //   arithmetic against the volume and against the optimum the program's search proved.
 // A search is timed in up to five rounds, each repeating it for at least 4 ms (or running it once,
@@ -180,8 +181,21 @@ std::vector<TFamily> Families() {
             return Finish(std::move(sizes), volume);
         };
     };
+    add("structured", "CD tracks @ 700Mb", 24, cdTracks(700 * MB));
     add("structured", "CD tracks @ 700Mb", 60, cdTracks(700 * MB));
     add("structured", "CD tracks @ 700Mb", 100, cdTracks(700 * MB));
+    // The same with a cue sheet, a log and a cover picture beside the tracks.
+    add("structured", "CD tracks, cue, log, cover @ 700Mb", 60,
+        [](std::size_t count, std::mt19937_64& random) {
+            std::vector<std::int64_t> sizes(count);
+            for (std::int64_t& size : sizes) {
+                size = 44 + 2352 * Uniform(random, 2 * 60 * 75, 8 * 60 * 75);
+            }
+            sizes.push_back(Uniform(random, 1 * KB, 4 * KB));
+            sizes.push_back(Uniform(random, 2 * KB, 20 * KB));
+            sizes.push_back(Uniform(random, 50 * KB, 500 * KB));
+            return Finish(std::move(sizes), 700 * MB);
+        });
     add("structured", "CD tracks @ 4482Mb", 200, cdTracks(4482 * MB));
     // Sizes step * i + base, i = 1..n, against half their sum: every count of items reaches every
     // total of its residue between its least and its largest.
@@ -195,12 +209,13 @@ std::vector<TFamily> Families() {
             return Finish(std::move(sizes), volume);
         };
     };
+    add("structured", "progression 37i+100", 24, progression(37, 100));
     add("structured", "progression 37i+100", 5000, progression(37, 100));
     add("structured", "progression 1000003i+5000000", 300, progression(1000003, 5000000));
     add("structured", "progression 1000003i+5000000", 1000, progression(1000003, 5000000));
     // Sizes p*a + 1, p = 1,000,000,007, a uniform in 1000..2000, against half their sum: the
     // remainder modulo p fixes how many items a combination holds.
-    for (const std::size_t n : {60, 120}) {
+    for (const std::size_t n : {24, 60, 120}) {
         add("structured", "p*a+1, a in 1000..2000", n,
             [](std::size_t count, std::mt19937_64& random) {
                 std::vector<std::int64_t> sizes(count);

@@ -19,6 +19,14 @@
 // alone, M and c's greatest common divisor. Suffix sums and suffix moduli answer each part in
 // constant or logarithmic time.
 //
+// A folder of CD track rips often holds a cue sheet, a log or a cover picture too, and one such
+// item is enough to make M 1 for every stretch that holds it. So up to three items whose sizes
+// stand apart from a common residue that all the others share are set aside as strays: the bound
+// tries each combination of the strays in the stretch and bounds the rest, the regular items, as
+// above. The strays are found from the six largest usable items, at least three of which are
+// regular: two differences among three regular sizes have M as a common divisor, and each such
+// candidate is tried on the whole list.
+//
 // Near the end of the list, where most of the search's work happens, these bounds give way to the
 // truth: the sorted distinct totals of all combinations of the items from a position on, with an
 // index of buckets that narrows the search for the largest total at most r to a few neighbours.
@@ -44,6 +52,12 @@ constexpr std::int64_t kSaturated = std::numeric_limits<std::int64_t>::max();
 // The most counts of items looked at one by one, from the most that fit down; the counts below
 // them are bounded together, in time logarithmic in the modulus.
 constexpr std::size_t kCountsTried = 16;
+
+// The most items that may stand apart from a common residue, each doubling the cost of a bound,
+// and the most items for which strays are looked for at all (the search costs a pass over the
+// items for each of twenty candidates).
+constexpr std::size_t kMostStrays = 3;
+constexpr std::size_t kMostItemsForStrays = std::size_t{1} << 16;
 
 // Wide enough for products of a 63-bit number and an item count.
 __extension__ using TWide = unsigned __int128;
@@ -127,17 +141,81 @@ TSubsetBounds::TSubsetBounds(std::span<const std::int64_t> sizes, std::int64_t v
                                [volume](std::int64_t size) { return size > volume; }) -
           sizes.begin())),
       LeastPossible(volume),
-      SuffixSum(PositiveEnd + 1, 0),
-      SuffixModulus(PositiveEnd + 1, 0),
       Segments{MakeSegment(PositiveEnd, {0})} {
-    for (std::size_t p = PositiveEnd; p-- > 0;) {
-        const std::int64_t next = SuffixSum[p + 1];
-        SuffixSum[p] = (next > kSaturated - Sizes[p]) ? kSaturated : next + Sizes[p];
-        // Sizes are sorted, so the difference to the smallest positive size cannot overflow.
-        SuffixModulus[p] = std::gcd(SuffixModulus[p + 1], Sizes[p] - Sizes[PositiveEnd - 1]);
+    if (FirstUsable >= PositiveEnd) {
+        SuffixSum.assign(1, 0);
+        SuffixModulus.assign(1, 0);
+        return;
     }
-    if (FirstUsable < PositiveEnd) {
-        LeastPossible = volume % std::gcd(SuffixModulus[FirstUsable], Sizes[PositiveEnd - 1]);
+    std::int64_t divisor = 0;
+    for (std::size_t p = FirstUsable; p < PositiveEnd; ++p) {
+        divisor = std::gcd(divisor, Sizes[p]);
+    }
+    LeastPossible = volume % divisor;
+    FindStrays();
+    RegularEnd = PositiveEnd - Strays.size();
+    SuffixSum.assign(RegularEnd + 1, 0);
+    SuffixModulus.assign(RegularEnd + 1, 0);
+    // The regular sizes, from the last to the first.
+    std::size_t j = RegularEnd;
+    auto stray = Strays.rbegin();
+    for (std::size_t p = PositiveEnd; p-- > 0;) {
+        if (stray != Strays.rend() && *stray == p) {
+            ++stray;
+            continue;
+        }
+        if (j == RegularEnd) {
+            RegularSmallest = Sizes[p];
+        }
+        --j;
+        const std::int64_t next = SuffixSum[j + 1];
+        SuffixSum[j] = (next > kSaturated - Sizes[p]) ? kSaturated : next + Sizes[p];
+        // Sizes are sorted, so the difference to the smallest regular size cannot overflow.
+        SuffixModulus[j] = std::gcd(SuffixModulus[j + 1], Sizes[p] - RegularSmallest);
+    }
+}
+
+void TSubsetBounds::FindStrays() {
+    // The largest few usable items decide: with at most kMostStrays strays among six of them, at
+    // least three are regular, and two of their differences have the regular items' modulus as
+    // a common divisor. Each such candidate is tried on the whole list.
+    constexpr std::size_t kDeciding = 6;
+    const std::size_t usable = PositiveEnd - FirstUsable;
+    if (usable < kDeciding || usable > kMostItemsForStrays) {
+        return;
+    }
+    std::int64_t all = 0;  // the modulus of every usable item
+    for (std::size_t p = FirstUsable; p < PositiveEnd; ++p) {
+        all = std::gcd(all, Sizes[p] - Sizes[PositiveEnd - 1]);
+    }
+    std::int64_t bestModulus = all;
+    std::vector<std::size_t> candidate;
+    for (std::size_t a = FirstUsable; a < FirstUsable + kDeciding; ++a) {
+        for (std::size_t b = a + 1; b < FirstUsable + kDeciding; ++b) {
+            for (std::size_t c = b + 1; c < FirstUsable + kDeciding; ++c) {
+                const std::int64_t g = std::gcd(Sizes[a] - Sizes[b], Sizes[a] - Sizes[c]);
+                if (g <= bestModulus) {
+                    continue;  // cannot beat the best found, or equal sizes that tell nothing
+                }
+                const std::int64_t residue = Sizes[a] % g;
+                candidate.clear();
+                std::int64_t modulus = 0;
+                for (std::size_t p = FirstUsable; p < PositiveEnd; ++p) {
+                    if (Sizes[p] % g != residue) {
+                        candidate.push_back(p);
+                        if (candidate.size() > kMostStrays) {
+                            break;
+                        }
+                    } else {
+                        modulus = std::gcd(modulus, Sizes[p] - Sizes[a]);
+                    }
+                }
+                if (candidate.size() <= kMostStrays && modulus > bestModulus) {
+                    bestModulus = modulus;
+                    Strays = candidate;
+                }
+            }
+        }
     }
 }
 
@@ -166,20 +244,53 @@ std::int64_t TSubsetBounds::Bound(std::size_t from, std::int64_t remaining,
         return remaining - LargestAtMost(*segment, remaining);
     }
 
+    // The strays at or after q: each combination of them leaves the rest to the regular items.
+    const auto strays = std::lower_bound(Strays.begin(), Strays.end(), q);
+    if (strays == Strays.end()) {
+        return RegularBound(RegularIndex(q), remaining, target);
+    }
+    const auto count = static_cast<unsigned>(Strays.end() - strays);
+    std::int64_t least = remaining;
+    for (unsigned mask = 0; mask < (1u << count); ++mask) {
+        std::int64_t left = remaining;
+        for (unsigned k = 0; k < count && left >= 0; ++k) {
+            left -= ((mask >> k) & 1) != 0 ? Sizes[strays[k]] : 0;
+        }
+        if (left < 0) {
+            continue;
+        }
+        least = std::min(least, RegularBound(RegularIndex(FirstFitting(q, left)), left, target));
+        if (least < target) {
+            return least;
+        }
+    }
+    return least;
+}
+
+std::size_t TSubsetBounds::RegularIndex(std::size_t position) const {
+    const auto before = std::lower_bound(Strays.begin(), Strays.end(), position) - Strays.begin();
+    return position - static_cast<std::size_t>(before);
+}
+
+std::int64_t TSubsetBounds::RegularBound(std::size_t q, std::int64_t remaining,
+                                         std::int64_t target) const {
+    if (q >= RegularEnd) {
+        return remaining;
+    }
     const std::int64_t total = SuffixSum[q];
     if (total <= remaining) {
         return remaining - total;  // everything fits: the whole stretch is the best it can do
     }
     const std::int64_t modulus = SuffixModulus[q];
-    const std::int64_t smallest = Sizes[PositiveEnd - 1];
+    const std::int64_t smallest = RegularSmallest;
     if (total == kSaturated) {
         // Sums of the largest items may not be exact: only the common divisor bounds.
         return remaining % std::gcd(modulus, smallest);
     }
     // The first position i whose suffix fits: the items from i on are the smallest ones that fit
-    // together, so no fitting combination holds more than PositiveEnd - i items.
+    // together, so no fitting combination holds more than RegularEnd - i items.
     const auto first = SuffixSum.begin() + static_cast<std::ptrdiff_t>(q);
-    const auto end = SuffixSum.begin() + static_cast<std::ptrdiff_t>(PositiveEnd) + 1;
+    const auto end = SuffixSum.begin() + static_cast<std::ptrdiff_t>(RegularEnd) + 1;
     const auto count = static_cast<std::size_t>(
         end - 1 - std::partition_point(first, end, [remaining](std::int64_t sum) {
             return sum > remaining;
@@ -213,7 +324,7 @@ std::int64_t TSubsetBounds::Bound(std::size_t from, std::int64_t remaining,
             gap = gap >= modulus ? gap - modulus : gap;
         }
         // The m smallest, the least that m items add up to, must leave room for that gap.
-        if (gap < least && remaining - gap >= SuffixSum[PositiveEnd - m]) {
+        if (gap < least && remaining - gap >= SuffixSum[RegularEnd - m]) {
             least = gap;
             if (least < target || least == 0) {
                 return least;

@@ -73,10 +73,24 @@ class TSubsetBounds {
     // LeastRemainder is, found sooner.
     std::int64_t Bound(std::size_t from, std::int64_t remaining, std::int64_t target) const;
 
-    // SuffixSum[p]: the total of the positive sizes from p on, or kSaturated when it exceeds the
-    // 64-bit range. SuffixModulus[p]: the greatest common divisor of their differences, 0 when
-    // they are all equal; every one of them leaves the same remainder modulo it. Both have
-    // PositiveEnd + 1 entries.
+    // The bound on the regular items from the one at index q on, all of which fit into remaining.
+    std::int64_t RegularBound(std::size_t q, std::int64_t remaining, std::int64_t target) const;
+    // The index among the regular items of the first one at or after position.
+    std::size_t RegularIndex(std::size_t position) const;
+    // Looks for at most a few usable items whose removal leaves the others sharing a larger
+    // modulus (a cue sheet among CD track rips), and makes them Strays.
+    void FindStrays();
+
+    // Strays: the positions, in increasing order, of the few positive items that the bounds over
+    // counts of items leave aside, trying each combination of them; every other positive item is
+    // regular. Items too large for the volume are regular.
+    std::vector<std::size_t> Strays;
+    std::size_t RegularEnd = 0;        // how many regular items there are
+    std::int64_t RegularSmallest = 0;  // the size of the last of them
+    // Over the regular items, by their index: SuffixSum[j] is the total of the sizes from j on, or
+    // kSaturated when it exceeds the 64-bit range; SuffixModulus[j] is the greatest common divisor
+    // of their differences, 0 when they are all equal, so every one of them leaves the same
+    // remainder modulo it. Both have RegularEnd + 1 entries.
     std::vector<std::int64_t> SuffixSum;
     std::vector<std::int64_t> SuffixModulus;
 
