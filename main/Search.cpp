@@ -66,9 +66,10 @@ class TWalk {
           Remaining(volume),
           Best(volume) {}
 
-    // Walks on for at most maxSteps steps (a step takes an item or gives one back), with the
-    // bounds or without them. Returns true when the search is over: the walk is done, the best
-    // reached the floor, or the visit limit is used up (only the first two finish it).
+    // Walks on for at most maxSteps steps (a step takes an item, gives one back, or, without
+    // bounds, passes over one that does not fit), with the bounds or without them. Returns true
+    // when the search is over: the walk is done, the best reached the floor, or the visit limit is
+    // used up (only the first two finish it).
     template <bool Bounded>
     bool Walk(std::uint64_t maxSteps);
 

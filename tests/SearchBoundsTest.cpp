@@ -125,14 +125,14 @@ struct TTruthTable {
 };
 
 // Lists of up to 48 items whose sizes all leave one remainder modulo a common modulus, as CD track
-// rips do (44 + 2352 k), some with a few items that do not: for every position and every amount up
+// rips do (44 + 2352 k), some with a few items that do not: for every position and for amounts up
 // to the volume, the bound is never above the truth, with tables or without. Where the sizes form
 // an arithmetic progression, every total that the residues of the counts allow is reachable, so
 // without tables the bound is the truth: that holds only if every count is weighed right, those
 // looked at one by one and those bounded together alike.
 TEST(SubsetBounds, SeesTheResidueOfEachCountOfItems) {
     std::mt19937_64 random(20261215);
-    const int instances = VantorelTest::kSanitized ? 40 : 160;
+    const int instances = VantorelTest::kSanitized ? 100 : 400;
     for (int instance = 0; instance < instances; ++instance) {
         const int kind = instance % 4;  // progression, residue class, with strays, equal sizes
         const std::size_t n = 17 + random() % 32;
@@ -160,7 +160,18 @@ TEST(SubsetBounds, SeesTheResidueOfEachCountOfItems) {
             while (maxTabulated > 1 && bounds.GrowTail()) {
             }
             for (std::size_t from = 0; from <= sizes.size(); ++from) {
-                for (std::int64_t remaining = 0; remaining <= volume; ++remaining) {
+                // Every small amount, then a sample of the rest: the lists' totals run to
+                // thousands, and the bound is asked five times for each amount.
+                std::vector<std::int64_t> amounts;
+                for (std::int64_t remaining = 0; remaining <= std::min<std::int64_t>(volume, 64);
+                     ++remaining) {
+                    amounts.push_back(remaining);
+                }
+                for (int k = 0; k < 160 && volume > 64; ++k) {
+                    amounts.push_back(65 + static_cast<std::int64_t>(
+                                               random() % static_cast<std::uint64_t>(volume - 64)));
+                }
+                for (const std::int64_t remaining : amounts) {
                     const std::int64_t exact =
                         remaining - truth.Largest[from][static_cast<std::size_t>(remaining)];
                     const std::int64_t bound = bounds.LeastRemainder(from, remaining);
