@@ -244,6 +244,9 @@ std::int64_t TSubsetBounds::Bound(std::size_t from, std::int64_t remaining,
         return remaining - LargestAtMost(*segment, remaining);
     }
 
+    if (Strays.empty()) {
+        return RegularBound(q, remaining, target);  // every item is regular
+    }
     // The strays at or after q: each combination of them leaves the rest to the regular items.
     const auto strays = std::lower_bound(Strays.begin(), Strays.end(), q);
     if (strays == Strays.end()) {

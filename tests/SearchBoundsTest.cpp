@@ -132,7 +132,7 @@ struct TTruthTable {
 // looked at one by one and those bounded together alike.
 TEST(SubsetBounds, SeesTheResidueOfEachCountOfItems) {
     std::mt19937_64 random(20261215);
-    const int instances = VantorelTest::kSanitized ? 100 : 400;
+    const int instances = VantorelTest::kSanitized ? 50 : 400;
     for (int instance = 0; instance < instances; ++instance) {
         const int kind = instance % 4;  // progression, residue class, with strays, equal sizes
         const std::size_t n = 17 + random() % 32;

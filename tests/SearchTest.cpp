@@ -603,8 +603,9 @@ TEST(SearchSubsets, TellsProgressEvery65536StepsWithoutChangingTheReports) {
         std::sort(sizes.rbegin(), sizes.rend());
         return std::pair{sizes, sum / 2};
     };
-    const auto [plainSizes, plainVolume] = instance(20);
-    const auto [boundedSizes, boundedVolume] = instance(28);
+    // Under the sanitizers fewer items: a few calls each still, in a quarter of the time.
+    const auto [plainSizes, plainVolume] = instance(kSanitized ? 19 : 20);
+    const auto [boundedSizes, boundedVolume] = instance(kSanitized ? 25 : 28);
     const struct {
         const char* Name;
         std::vector<std::int64_t> Sizes;
