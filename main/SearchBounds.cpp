@@ -247,6 +247,11 @@ std::int64_t TSubsetBounds::Bound(std::size_t from, std::int64_t remaining,
     if (Strays.empty()) {
         return RegularBound(q, remaining, target);  // every item is regular
     }
+    return StrayBound(q, remaining, target);
+}
+
+std::int64_t TSubsetBounds::StrayBound(std::size_t q, std::int64_t remaining,
+                                       std::int64_t target) const {
     // The strays at or after q: each combination of them leaves the rest to the regular items.
     const auto strays = std::lower_bound(Strays.begin(), Strays.end(), q);
     if (strays == Strays.end()) {
@@ -302,6 +307,14 @@ std::int64_t TSubsetBounds::RegularBound(std::size_t q, std::int64_t remaining,
         // Any total is possible: as many of the largest as fit into remaining may come closest.
         return remaining - std::min(remaining, total - SuffixSum[q + count]);
     }
+    return ResidueBound(q, remaining, target, count);
+}
+
+std::int64_t TSubsetBounds::ResidueBound(std::size_t q, std::int64_t remaining, std::int64_t target,
+                                         std::size_t count) const {
+    const std::int64_t total = SuffixSum[q];
+    const std::int64_t modulus = SuffixModulus[q];
+    const std::int64_t smallest = RegularSmallest;
     // Every size is congruent to residue modulo modulus (when modulus is 0 they are all equal).
     const std::int64_t residue = modulus == 0 ? 0 : smallest % modulus;
     std::int64_t least = remaining;  // the empty combination

@@ -73,8 +73,15 @@ class TSubsetBounds {
     // LeastRemainder is, found sooner.
     std::int64_t Bound(std::size_t from, std::int64_t remaining, std::int64_t target) const;
 
+    // Bound from the first item that fits, q, when there are strays: each combination of those
+    // at or after q, and the regular items for the rest.
+    std::int64_t StrayBound(std::size_t q, std::int64_t remaining, std::int64_t target) const;
     // The bound on the regular items from the one at index q on, all of which fit into remaining.
     std::int64_t RegularBound(std::size_t q, std::int64_t remaining, std::int64_t target) const;
+    // RegularBound where the regular items' modulus is 0 or above 1 and at most count of them fit
+    // together, fewer than there are.
+    std::int64_t ResidueBound(std::size_t q, std::int64_t remaining, std::int64_t target,
+                              std::size_t count) const;
     // The index among the regular items of the first one at or after position.
     std::size_t RegularIndex(std::size_t position) const;
     // Looks for at most a few usable items whose removal leaves the others sharing a larger
