@@ -4,7 +4,8 @@
 // searched three ways, each in a child process with a time limit, so that a search that runs away
 // costs no more than its limit:
 // - the program's search (SearchSubsets), as the program runs it;
-// - the plain enumeration (SearchSubsetsPlain), which most families would keep busy for years;
+// - the plain enumeration (VantorelReference::SearchSubsetsPlain, from reference/, which the tests
+//   check the search against), which most families would keep busy for years;
 // - CBC (`cbc` from coinor-cbc), given the instance as an LP file, its answer re-checked in integer
 //   arithmetic against the volume and against the optimum the program's search proved.
 // A search is timed in up to five rounds, each repeating it for at least 4 ms (or running it once,
@@ -41,6 +42,7 @@
 #include <utility>
 #include <vector>
 
+#include "PlainSearch.h"
 #include "Search.h"
 
 namespace {
@@ -167,6 +169,63 @@ std::vector<TFamily> Families() {
             const std::int64_t volume = Sum(sizes) / 2;
             return Finish(std::move(sizes), volume);
         });
+
+    // WAV rips of CD tracks of 2 to 8 minutes: a 44-byte header and 2,352 bytes per sector, 75
+    // sectors a second. Every m tracks add up to 44m modulo 2352.
+    const auto cdTracks = [](std::int64_t volume) {
+        return [volume](std::size_t count, std::mt19937_64& random) {
+            std::vector<std::int64_t> sizes(count);
+            for (std::int64_t& size : sizes) {
+                size = 44 + 2352 * Uniform(random, 2 * 60 * 75, 8 * 60 * 75);
+            }
+            return Finish(std::move(sizes), volume);
+        };
+    };
+    add("structured", "CD tracks @ 700Mb", 24, cdTracks(700 * MB));
+    add("structured", "CD tracks @ 700Mb", 60, cdTracks(700 * MB));
+    add("structured", "CD tracks @ 700Mb", 100, cdTracks(700 * MB));
+    // The same with a cue sheet, a log and a cover picture beside the tracks.
+    add("structured", "CD tracks, cue, log, cover @ 700Mb", 60,
+        [](std::size_t count, std::mt19937_64& random) {
+            std::vector<std::int64_t> sizes(count);
+            for (std::int64_t& size : sizes) {
+                size = 44 + 2352 * Uniform(random, 2 * 60 * 75, 8 * 60 * 75);
+            }
+            sizes.push_back(Uniform(random, 1 * KB, 4 * KB));
+            sizes.push_back(Uniform(random, 2 * KB, 20 * KB));
+            sizes.push_back(Uniform(random, 50 * KB, 500 * KB));
+            return Finish(std::move(sizes), 700 * MB);
+        });
+    add("structured", "CD tracks @ 4482Mb", 200, cdTracks(4482 * MB));
+    // Sizes step * i + base, i = 1..n, against half their sum: every count of items reaches every
+    // total of its residue between its least and its largest.
+    const auto progression = [](std::int64_t step, std::int64_t base) {
+        return [step, base](std::size_t count, std::mt19937_64&) {
+            std::vector<std::int64_t> sizes;
+            for (std::size_t i = 1; i <= count; ++i) {
+                sizes.push_back(step * static_cast<std::int64_t>(i) + base);
+            }
+            const std::int64_t volume = Sum(sizes) / 2;
+            return Finish(std::move(sizes), volume);
+        };
+    };
+    add("structured", "progression 37i+100", 24, progression(37, 100));
+    add("structured", "progression 37i+100", 5000, progression(37, 100));
+    add("structured", "progression 1000003i+5000000", 300, progression(1000003, 5000000));
+    add("structured", "progression 1000003i+5000000", 1000, progression(1000003, 5000000));
+    // Sizes p*a + 1, p = 1,000,000,007, a uniform in 1000..2000, against half their sum: the
+    // remainder modulo p fixes how many items a combination holds.
+    for (const std::size_t n : {24, 60, 120}) {
+        add("structured", "p*a+1, a in 1000..2000", n,
+            [](std::size_t count, std::mt19937_64& random) {
+                std::vector<std::int64_t> sizes(count);
+                for (std::int64_t& size : sizes) {
+                    size = 1000000007 * Uniform(random, 1000, 2000) + 1;
+                }
+                const std::int64_t volume = Sum(sizes) / 2;
+                return Finish(std::move(sizes), volume);
+            });
+    }
 
     add("huge", "1-4 KB, half the sum", 1000000, UniformFamily(KB, 4 * KB, 0));
     add("huge", "1-4 KB @ 4482Mb (all fit)", 1000000, UniformFamily(KB, 4 * KB, 4482 * MB));
@@ -478,7 +537,8 @@ int main(int argc, char** argv) {
                 return Vantorel::SearchSubsets(instance.Sizes, instance.Volume, report);
             };
             const TSearch plainSearch = [&](const Vantorel::TSolutionReport& report) {
-                return Vantorel::SearchSubsetsPlain(instance.Sizes, instance.Volume, report);
+                return VantorelReference::SearchSubsetsPlain(instance.Sizes, instance.Volume,
+                                                             report);
             };
             const TRun f = InChild<TRun>(60, [&] { return TimeSearch(fastSearch); });
             fastDone = fastDone && f.Done;

@@ -44,27 +44,35 @@ struct TSearchTuning {
     std::size_t MaxTabulatedSums = std::size_t{1} << 20;
 };
 
-// The search the program runs. Sizes must be sorted largest first. Calls report exactly as
-// SearchSubsetsPlain does, with the same remainders and selections in the same order, and ends
-// after the same last report; it only visits fewer combinations, skipping those that cannot
-// improve on the best so far. Stops early once visitLimit combinations have been visited. Extra
-// memory: two words per item, and tables of subset sums (by default at most 8 MiB, and a sixteenth
-// more for their indexes) that it builds only as the search does comparable work. Throws
-// std::invalid_argument when a size is negative or the sizes are not sorted.
-TSearchStats SearchSubsets(std::span<const std::int64_t> sizes, std::int64_t volume,
-                           const TSolutionReport& report, std::uint64_t visitLimit = kNoVisitLimit,
-                           const TSearchTuning& tuning = {});
+// Told, every kProgressSteps steps of a search (a step takes an item, which visits a
+// combination, gives one back, or passes over one that does not fit), how many combinations the
+// search has visited so far and the least any of them left unused (volume while none has been
+// found). Steps take well under a microsecond, so calls come every few milliseconds (at most 15 ms
+// apart in the searches measured). It runs on the search's own thread, between two steps; it may
+// write to the console, and may throw to end the search (the exception leaves SearchSubsets).
+using TSearchProgress = std::function<void(std::uint64_t visited, std::int64_t best)>;
+inline constexpr std::uint64_t kProgressSteps = std::uint64_t{1} << 16;
 
-// The plain exhaustive search, kept as the reference for the one above. Visits every non-empty
-// combination of positions of sizes whose total is at most volume, in lexicographic order of
+// The search the program runs: finds the combination of positions of sizes whose total comes
+// closest to volume without exceeding it. Sizes must be sorted largest first.
+//
+// It visits the non-empty combinations whose total is at most volume in lexicographic order of
 // positions ({0}, {0,1}, {0,1,2}, ..., {1}, ...), and calls report for each that leaves strictly
 // less unused than all visited before it (the first improvement is any combination that leaves
-// less than volume). Stops right after a combination that leaves nothing, or once visitLimit
-// combinations have been visited. Depth costs no stack: a million items are searched as safely as
-// ten. Sizes may come in any order. Throws std::invalid_argument when a size is negative.
-TSearchStats SearchSubsetsPlain(std::span<const std::int64_t> sizes, std::int64_t volume,
-                                const TSolutionReport& report,
-                                std::uint64_t visitLimit = kNoVisitLimit);
+// less than volume), ending right after the one that leaves the least there can be. It skips
+// parts of that order which provably hold no improvement, so its reports, their order and its
+// last report are those of visiting every combination; Stats.Visited counts what it did visit.
+// Stops early, unfinished, once visitLimit combinations have been visited. Depth costs no stack:
+// a million items are searched as safely as ten.
+//
+// progress, when given, is called as TSearchProgress says; when empty the search costs the same as
+// without it. Extra memory: two words per item, and tables of subset sums (by default at most 8
+// MiB, and a sixteenth more for their indexes) that it builds only as the search does comparable
+// work. Keeps no state between calls, so it may be called any number of times, on any lists.
+// Throws std::invalid_argument when a size is negative or the sizes are not sorted.
+TSearchStats SearchSubsets(std::span<const std::int64_t> sizes, std::int64_t volume,
+                           const TSolutionReport& report, std::uint64_t visitLimit = kNoVisitLimit,
+                           const TSearchTuning& tuning = {}, const TSearchProgress& progress = {});
 
 // Sorts items largest first and searches them for volume (at least 1), showing every improvement on
 // the console as it is found. The last combination shown is the best there is, unless the run is

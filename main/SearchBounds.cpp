@@ -1,14 +1,31 @@
 // Bounds on the remainder that the items after a position can still reach.
 //
-// Three cheap bounds hold for any stretch of the list that starts at position q, all of whose
-// items fit into what is left, r:
+// Cheap bounds hold for any stretch of the list that starts at position q, all of whose items fit
+// into what is left, r:
 // - no combination adds more than the stretch's total;
-// - no combination holds more items than the c smallest of the stretch can make up together
-//   (those are its last c, as the list is sorted), so none adds more than its c largest (its
-//   first c);
-// - every total is a multiple of g, the greatest common divisor of the stretch's sizes, so the
-//   largest total that fits is at most r rounded down to a multiple of g.
-// Suffix sums and suffix divisors answer each in constant or logarithmic time.
+// - no combination of m items adds more than the stretch's m largest (its first m) or less than
+//   its m smallest (its last m), and none that fits holds more items than the most of its
+//   smallest that fit together;
+// - every size of the stretch leaves the same remainder c modulo M, the greatest common divisor
+//   of their differences, so every combination of m items adds up to m * c modulo M. For each
+//   count m that can fit, the largest total is therefore at most the largest number up to r, and
+//   up to the m largest, that is congruent to m * c; and it is none at all when that is below the
+//   m smallest. The best over the counts bounds what the stretch can add.
+// The last bound sees what a common divisor alone does not: WAV files of CD tracks, 44 + 2352 k
+// bytes, can make only the totals 44 m modulo 2352 with m of them, and sizes in arithmetic
+// progression reach exactly the totals it allows. The counts are tried from the most that fit
+// down, each from the one before in constant time, and only as long as one of them may still
+// give a larger total; past a fixed number of counts the rest are bounded by the common divisor
+// alone, M and c's greatest common divisor. Suffix sums and suffix moduli answer each part in
+// constant or logarithmic time.
+//
+// A folder of CD track rips often holds a cue sheet, a log or a cover picture too, and one such
+// item is enough to make M 1 for every stretch that holds it. So up to three items whose sizes
+// stand apart from a common residue that all the others share are set aside as strays: the bound
+// tries each combination of the strays in the stretch and bounds the rest, the regular items, as
+// above. The strays are found from the six largest usable items, at least three of which are
+// regular: two differences among three regular sizes have M as a common divisor, and each such
+// candidate is tried on the whole list.
 //
 // Near the end of the list, where most of the search's work happens, these bounds give way to the
 // truth: the sorted distinct totals of all combinations of the items from a position on, with an
@@ -32,6 +49,80 @@ namespace {
 
 constexpr std::int64_t kSaturated = std::numeric_limits<std::int64_t>::max();
 
+// The most counts of items looked at one by one, from the most that fit down; the counts below
+// them are bounded together, in time logarithmic in the modulus.
+constexpr std::size_t kCountsTried = 16;
+
+// The most items that may stand apart from a common residue, each doubling the cost of a bound,
+// and the most items for which strays are looked for at all (the search costs a pass over the
+// items for each of twenty candidates).
+constexpr std::size_t kMostStrays = 3;
+constexpr std::size_t kMostItemsForStrays = std::size_t{1} << 16;
+
+// Wide enough for products of a 63-bit number and an item count.
+__extension__ using TWide = unsigned __int128;
+
+// The sum of floor((a * i + b) / m) over i from 0 to n - 1, modulo 2^128 (m > 0): the
+// reduction of Euclid's algorithm, which swaps the roles of a and m at each round.
+TWide FloorSum(TWide n, TWide m, TWide a, TWide b) {
+    TWide sum = 0;
+    for (;;) {
+        if (a >= m) {
+            sum += n * (n - 1) / 2 * (a / m);
+            a %= m;
+        }
+        if (b >= m) {
+            sum += n * (b / m);
+            b %= m;
+        }
+        const TWide top = a * n + b;
+        if (top < m) {
+            return sum;
+        }
+        n = top / m;
+        b = top % m;
+        std::swap(m, a);
+    }
+}
+
+// How many of (start + k * step) mod modulus, k from 0 to n - 1, are at most most. Requires
+// 0 <= start, step, most < modulus. Such a value has a multiple of modulus in
+// [start + k * step - most, start + k * step] and the other values none, so the count is a
+// difference of two floor sums.
+std::uint64_t CountAtMost(std::uint64_t n, std::int64_t modulus, std::int64_t step,
+                          std::int64_t start, std::int64_t most) {
+    const auto m = static_cast<TWide>(modulus);
+    const auto a = static_cast<TWide>(step);
+    const auto b = static_cast<TWide>(start);
+    const TWide count =
+        FloorSum(n, m, a, b) - FloorSum(n, m, a, b + m - static_cast<TWide>(most) - 1) + n;
+    return static_cast<std::uint64_t>(count);
+}
+
+// The least of (start + k * step) mod modulus over k from 0 to n - 1 (n > 0), when target < 0;
+// otherwise a value that is below target exactly when that least is.
+std::int64_t LeastOfProgression(std::uint64_t n, std::int64_t modulus, std::int64_t step,
+                                std::int64_t start, std::int64_t target) {
+    if (target >= 0) {
+        if (target == 0) {
+            return 0;
+        }
+        const std::int64_t most = std::min(target - 1, modulus - 1);
+        return CountAtMost(n, modulus, step, start, most) > 0 ? most : target;
+    }
+    std::int64_t low = 0;  // the least is at least low and at most high
+    std::int64_t high = modulus - 1;
+    while (low < high) {
+        const std::int64_t middle = low + (high - low) / 2;
+        if (CountAtMost(n, modulus, step, start, middle) > 0) {
+            high = middle;
+        } else {
+            low = middle + 1;
+        }
+    }
+    return low;
+}
+
 }  // namespace
 
 TSubsetBounds::TSubsetBounds(std::span<const std::int64_t> sizes, std::int64_t volume,
@@ -50,16 +141,81 @@ TSubsetBounds::TSubsetBounds(std::span<const std::int64_t> sizes, std::int64_t v
                                [volume](std::int64_t size) { return size > volume; }) -
           sizes.begin())),
       LeastPossible(volume),
-      SuffixSum(PositiveEnd + 1, 0),
-      SuffixGcd(PositiveEnd + 1, 0),
       Segments{MakeSegment(PositiveEnd, {0})} {
-    for (std::size_t p = PositiveEnd; p-- > 0;) {
-        const std::int64_t next = SuffixSum[p + 1];
-        SuffixSum[p] = (next > kSaturated - Sizes[p]) ? kSaturated : next + Sizes[p];
-        SuffixGcd[p] = std::gcd(SuffixGcd[p + 1], Sizes[p]);
+    if (FirstUsable >= PositiveEnd) {
+        SuffixSum.assign(1, 0);
+        SuffixModulus.assign(1, 0);
+        return;
     }
-    if (FirstUsable < PositiveEnd) {
-        LeastPossible = volume % SuffixGcd[FirstUsable];
+    std::int64_t divisor = 0;
+    for (std::size_t p = FirstUsable; p < PositiveEnd; ++p) {
+        divisor = std::gcd(divisor, Sizes[p]);
+    }
+    LeastPossible = volume % divisor;
+    FindStrays();
+    RegularEnd = PositiveEnd - Strays.size();
+    SuffixSum.assign(RegularEnd + 1, 0);
+    SuffixModulus.assign(RegularEnd + 1, 0);
+    // The regular sizes, from the last to the first.
+    std::size_t j = RegularEnd;
+    auto stray = Strays.rbegin();
+    for (std::size_t p = PositiveEnd; p-- > 0;) {
+        if (stray != Strays.rend() && *stray == p) {
+            ++stray;
+            continue;
+        }
+        if (j == RegularEnd) {
+            RegularSmallest = Sizes[p];
+        }
+        --j;
+        const std::int64_t next = SuffixSum[j + 1];
+        SuffixSum[j] = (next > kSaturated - Sizes[p]) ? kSaturated : next + Sizes[p];
+        // Sizes are sorted, so the difference to the smallest regular size cannot overflow.
+        SuffixModulus[j] = std::gcd(SuffixModulus[j + 1], Sizes[p] - RegularSmallest);
+    }
+}
+
+void TSubsetBounds::FindStrays() {
+    // The largest few usable items decide: with at most kMostStrays strays among six of them, at
+    // least three are regular, and two of their differences have the regular items' modulus as
+    // a common divisor. Each such candidate is tried on the whole list.
+    constexpr std::size_t kDeciding = 6;
+    const std::size_t usable = PositiveEnd - FirstUsable;
+    if (usable < kDeciding || usable > kMostItemsForStrays) {
+        return;
+    }
+    std::int64_t all = 0;  // the modulus of every usable item
+    for (std::size_t p = FirstUsable; p < PositiveEnd; ++p) {
+        all = std::gcd(all, Sizes[p] - Sizes[PositiveEnd - 1]);
+    }
+    std::int64_t bestModulus = all;
+    std::vector<std::size_t> candidate;
+    for (std::size_t a = FirstUsable; a < FirstUsable + kDeciding; ++a) {
+        for (std::size_t b = a + 1; b < FirstUsable + kDeciding; ++b) {
+            for (std::size_t c = b + 1; c < FirstUsable + kDeciding; ++c) {
+                const std::int64_t g = std::gcd(Sizes[a] - Sizes[b], Sizes[a] - Sizes[c]);
+                if (g <= bestModulus) {
+                    continue;  // cannot beat the best found, or equal sizes that tell nothing
+                }
+                const std::int64_t residue = Sizes[a] % g;
+                candidate.clear();
+                std::int64_t modulus = 0;
+                for (std::size_t p = FirstUsable; p < PositiveEnd; ++p) {
+                    if (Sizes[p] % g != residue) {
+                        candidate.push_back(p);
+                        if (candidate.size() > kMostStrays) {
+                            break;
+                        }
+                    } else {
+                        modulus = std::gcd(modulus, Sizes[p] - Sizes[a]);
+                    }
+                }
+                if (candidate.size() <= kMostStrays && modulus > bestModulus) {
+                    bestModulus = modulus;
+                    Strays = candidate;
+                }
+            }
+        }
     }
 }
 
@@ -73,7 +229,8 @@ std::size_t TSubsetBounds::FirstFitting(std::size_t from, std::int64_t remaining
         Sizes.begin());
 }
 
-std::int64_t TSubsetBounds::LeastRemainder(std::size_t from, std::int64_t remaining) const {
+std::int64_t TSubsetBounds::Bound(std::size_t from, std::int64_t remaining,
+                                  std::int64_t target) const {
     const std::size_t q = FirstFitting(from, remaining);
     if (q >= PositiveEnd) {
         return remaining;  // nothing left but items of size 0
@@ -87,27 +244,129 @@ std::int64_t TSubsetBounds::LeastRemainder(std::size_t from, std::int64_t remain
         return remaining - LargestAtMost(*segment, remaining);
     }
 
-    const std::int64_t divisor = SuffixGcd[q];
-    std::int64_t most = remaining - remaining % divisor;
+    if (Strays.empty()) {
+        return RegularBound(q, remaining, target);  // every item is regular
+    }
+    return StrayBound(q, remaining, target);
+}
+
+std::int64_t TSubsetBounds::StrayBound(std::size_t q, std::int64_t remaining,
+                                       std::int64_t target) const {
+    // The strays at or after q: each combination of them leaves the rest to the regular items.
+    const auto strays = std::lower_bound(Strays.begin(), Strays.end(), q);
+    if (strays == Strays.end()) {
+        return RegularBound(RegularIndex(q), remaining, target);
+    }
+    const auto count = static_cast<unsigned>(Strays.end() - strays);
+    std::int64_t least = remaining;
+    for (unsigned mask = 0; mask < (1u << count); ++mask) {
+        std::int64_t left = remaining;
+        for (unsigned k = 0; k < count && left >= 0; ++k) {
+            left -= ((mask >> k) & 1) != 0 ? Sizes[strays[k]] : 0;
+        }
+        if (left < 0) {
+            continue;
+        }
+        least = std::min(least, RegularBound(RegularIndex(FirstFitting(q, left)), left, target));
+        if (least < target) {
+            return least;
+        }
+    }
+    return least;
+}
+
+std::size_t TSubsetBounds::RegularIndex(std::size_t position) const {
+    const auto before = std::lower_bound(Strays.begin(), Strays.end(), position) - Strays.begin();
+    return position - static_cast<std::size_t>(before);
+}
+
+std::int64_t TSubsetBounds::RegularBound(std::size_t q, std::int64_t remaining,
+                                         std::int64_t target) const {
+    if (q >= RegularEnd) {
+        return remaining;
+    }
     const std::int64_t total = SuffixSum[q];
     if (total <= remaining) {
         return remaining - total;  // everything fits: the whole stretch is the best it can do
     }
-    if (total != kSaturated) {
-        // Find the first position i whose suffix fits: the items from i on are the smallest ones
-        // that fit together, so no fitting combination holds more than PositiveEnd - i items.
-        const auto first = SuffixSum.begin() + static_cast<std::ptrdiff_t>(q);
-        const auto end = SuffixSum.begin() + static_cast<std::ptrdiff_t>(PositiveEnd) + 1;
-        const std::size_t i = static_cast<std::size_t>(
-            std::partition_point(first, end,
-                                 [remaining](std::int64_t sum) { return sum > remaining; }) -
-            SuffixSum.begin());
-        const std::size_t count = PositiveEnd - i;
-        // The largest `count` items of the stretch are the first `count`. Both sums are exact
-        // because the larger one did not saturate.
-        most = std::min(most, total - SuffixSum[q + count]);
+    const std::int64_t modulus = SuffixModulus[q];
+    const std::int64_t smallest = RegularSmallest;
+    if (total == kSaturated) {
+        // Sums of the largest items may not be exact: only the common divisor bounds.
+        return remaining % std::gcd(modulus, smallest);
     }
-    return remaining - most;
+    // The first position i whose suffix fits: the items from i on are the smallest ones that fit
+    // together, so no fitting combination holds more than RegularEnd - i items.
+    const auto first = SuffixSum.begin() + static_cast<std::ptrdiff_t>(q);
+    const auto end = SuffixSum.begin() + static_cast<std::ptrdiff_t>(RegularEnd) + 1;
+    const auto count = static_cast<std::size_t>(
+        end - 1 - std::partition_point(first, end, [remaining](std::int64_t sum) {
+            return sum > remaining;
+        }));
+    if (modulus == 1) {
+        // Any total is possible: as many of the largest as fit into remaining may come closest.
+        return remaining - std::min(remaining, total - SuffixSum[q + count]);
+    }
+    return ResidueBound(q, remaining, target, count);
+}
+
+std::int64_t TSubsetBounds::ResidueBound(std::size_t q, std::int64_t remaining, std::int64_t target,
+                                         std::size_t count) const {
+    const std::int64_t total = SuffixSum[q];
+    const std::int64_t modulus = SuffixModulus[q];
+    const std::int64_t smallest = RegularSmallest;
+    // Every size is congruent to residue modulo modulus (when modulus is 0 they are all equal).
+    const std::int64_t residue = modulus == 0 ? 0 : smallest % modulus;
+    std::int64_t least = remaining;  // the empty combination
+    // gap: (remaining - the m largest) modulo modulus, the least that m items can leave once
+    // their largest total exceeds remaining; from m to m - 1 it grows by the residue.
+    std::int64_t gap = -1;
+    std::size_t m = count;
+    for (; m > 0 && count - m < kCountsTried; --m) {
+        // Both sums are exact because the larger one did not saturate.
+        const std::int64_t largest = total - SuffixSum[q + m];
+        if (largest <= remaining) {
+            // The m largest fit: no smaller count can add more than they do.
+            return std::min(least, remaining - largest);
+        }
+        if (modulus == 0) {
+            continue;  // m equal items add up to exactly largest, which does not fit
+        }
+        if (gap < 0) {
+            gap = (remaining - largest) % modulus + modulus;
+            gap = gap >= modulus ? gap - modulus : gap;
+        } else {
+            gap += residue;
+            gap = gap >= modulus ? gap - modulus : gap;
+        }
+        // The m smallest, the least that m items add up to, must leave room for that gap.
+        if (gap < least && remaining - gap >= SuffixSum[RegularEnd - m]) {
+            least = gap;
+            if (least < target || least == 0) {
+                return least;
+            }
+        }
+    }
+    if (m == 0 || modulus == 0) {
+        return least;
+    }
+    // The counts from 1 to m. Those whose largest total exceeds remaining are m0 to m; their
+    // smallest totals are far below remaining, and are left out: the bound only gets lower.
+    const auto fits = [&](std::int64_t sum) { return sum >= total - remaining; };
+    const auto firstSum = SuffixSum.begin() + static_cast<std::ptrdiff_t>(q);
+    const auto m0 = static_cast<std::size_t>(
+        std::partition_point(firstSum + 1, firstSum + static_cast<std::ptrdiff_t>(m) + 1, fits) -
+        firstSum);
+    if (m0 > 1) {
+        least = std::min(least, remaining - (total - SuffixSum[q + m0 - 1]));
+    }
+    if (m0 > m) {
+        return least;
+    }
+    std::int64_t start = (remaining - (total - SuffixSum[q + m])) % modulus + modulus;
+    start = start >= modulus ? start - modulus : start;
+    return std::min(least, LeastOfProgression(m - m0 + 1, modulus, residue, start,
+                                              target < 0 ? -1 : std::min(target, least)));
 }
 
 bool TSubsetBounds::GrowTail() {

@@ -34,7 +34,15 @@ class TSubsetBounds {
     // first of those items that fits starts a run of equal sizes in the tail. The answer is
     // congruent to remaining modulo the greatest common divisor of the sizes involved, as every
     // reachable remainder is.
-    std::int64_t LeastRemainder(std::size_t from, std::int64_t remaining) const;
+    std::int64_t LeastRemainder(std::size_t from, std::int64_t remaining) const {
+        return Bound(from, remaining, -1);
+    }
+
+    // Whether LeastRemainder(from, remaining) is below target; quicker, as it stops as soon as
+    // one count of items shows it is.
+    bool MayLeaveLess(std::size_t from, std::int64_t remaining, std::int64_t target) const {
+        return Bound(from, remaining, target) < target;
+    }
 
     // The least that any combination of all the items can leave unused: volume modulo the greatest
     // common divisor of the positive sizes that fit into it; the volume itself when none does.
@@ -61,10 +69,37 @@ class TSubsetBounds {
     std::size_t FirstUsable;  // the first position whose size is at most the volume
     std::int64_t LeastPossible;
 
-    // SuffixSum[p]: the total of the sizes from p on, or kSaturated when it exceeds the 64-bit
-    // range. SuffixGcd[p]: their greatest common divisor. Both have PositiveEnd + 1 entries.
+    // LeastRemainder when target is negative; otherwise a value that is below target exactly when
+    // LeastRemainder is, found sooner.
+    std::int64_t Bound(std::size_t from, std::int64_t remaining, std::int64_t target) const;
+
+    // Bound from the first item that fits, q, when there are strays: each combination of those
+    // at or after q, and the regular items for the rest.
+    std::int64_t StrayBound(std::size_t q, std::int64_t remaining, std::int64_t target) const;
+    // The bound on the regular items from the one at index q on, all of which fit into remaining.
+    std::int64_t RegularBound(std::size_t q, std::int64_t remaining, std::int64_t target) const;
+    // RegularBound where the regular items' modulus is 0 or above 1 and at most count of them fit
+    // together, fewer than there are.
+    std::int64_t ResidueBound(std::size_t q, std::int64_t remaining, std::int64_t target,
+                              std::size_t count) const;
+    // The index among the regular items of the first one at or after position.
+    std::size_t RegularIndex(std::size_t position) const;
+    // Looks for at most a few usable items whose removal leaves the others sharing a larger
+    // modulus (a cue sheet among CD track rips), and makes them Strays.
+    void FindStrays();
+
+    // Strays: the positions, in increasing order, of the few positive items that the bounds over
+    // counts of items leave aside, trying each combination of them; every other positive item is
+    // regular. Items too large for the volume are regular.
+    std::vector<std::size_t> Strays;
+    std::size_t RegularEnd = 0;        // how many regular items there are
+    std::int64_t RegularSmallest = 0;  // the size of the last of them
+    // Over the regular items, by their index: SuffixSum[j] is the total of the sizes from j on, or
+    // kSaturated when it exceeds the 64-bit range; SuffixModulus[j] is the greatest common divisor
+    // of their differences, 0 when they are all equal, so every one of them leaves the same
+    // remainder modulo it. Both have RegularEnd + 1 entries.
     std::vector<std::int64_t> SuffixSum;
-    std::vector<std::int64_t> SuffixGcd;
+    std::vector<std::int64_t> SuffixModulus;
 
     // A stretch of the tail whose items have one size, and every distinct total, at most the
     // volume, of a combination of the items from its start on, in increasing order. Segments run

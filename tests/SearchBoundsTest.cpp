@@ -98,6 +98,101 @@ TEST(SubsetBounds, NeverAboveTheTruthAndExactWhereTheTablesReach) {
     }
 }
 
+// The largest total at most each amount that a combination of the items from each position on can
+// make, by dynamic programming over the reachable totals: Largest[p][r] for r up to the volume.
+struct TTruthTable {
+    std::vector<std::vector<std::int64_t>> Largest;
+
+    TTruthTable(const std::vector<std::int64_t>& sizes, std::int64_t volume) {
+        const auto width = static_cast<std::size_t>(volume) + 1;
+        std::vector<char> reachable(width, 0);
+        reachable[0] = 1;
+        Largest.assign(sizes.size() + 1, std::vector<std::int64_t>(width, 0));
+        for (std::size_t p = sizes.size() + 1; p-- > 0;) {
+            if (p < sizes.size()) {
+                const auto size = static_cast<std::size_t>(sizes[p]);
+                for (std::size_t t = width; t-- > size;) {
+                    reachable[t] = static_cast<char>(reachable[t] | reachable[t - size]);
+                }
+            }
+            std::int64_t largest = 0;
+            for (std::size_t t = 0; t < width; ++t) {
+                largest = reachable[t] ? static_cast<std::int64_t>(t) : largest;
+                Largest[p][t] = largest;
+            }
+        }
+    }
+};
+
+// Lists of up to 48 items whose sizes all leave one remainder modulo a common modulus, as CD track
+// rips do (44 + 2352 k), some with a few items that do not: for every position and for amounts up
+// to the volume, the bound is never above the truth, with tables or without. Where the sizes form
+// an arithmetic progression, every total that the residues of the counts allow is reachable, so
+// without tables the bound is the truth: that holds only if every count is weighed right, those
+// looked at one by one and those bounded together alike.
+TEST(SubsetBounds, SeesTheResidueOfEachCountOfItems) {
+    std::mt19937_64 random(20261215);
+    const int instances = VantorelTest::kSanitized ? 50 : 400;
+    for (int instance = 0; instance < instances; ++instance) {
+        const int kind = instance % 4;  // progression, residue class, with strays, equal sizes
+        const std::size_t n = 17 + random() % 32;
+        const std::int64_t modulus = 2 + static_cast<std::int64_t>(random() % 40);
+        const std::int64_t residue = static_cast<std::int64_t>(random()) % modulus;
+        std::vector<std::int64_t> sizes;
+        for (std::size_t i = 0; i < n; ++i) {
+            const auto a = static_cast<std::int64_t>(kind == 0 ? i + 1 : 1 + random() % 12);
+            sizes.push_back(kind == 3 ? modulus + residue : modulus * a + residue);
+        }
+        if (kind == 2) {
+            for (std::size_t strays = 1 + random() % 3; strays > 0; --strays) {
+                sizes.push_back(1 + static_cast<std::int64_t>(random() % 100));
+            }
+        }
+        std::sort(sizes.rbegin(), sizes.rend());
+        std::int64_t sum = 0;
+        for (const std::int64_t size : sizes) {
+            sum += size;
+        }
+        const std::int64_t volume = 1 + static_cast<std::int64_t>(random() % sum);
+        const TTruthTable truth(sizes, volume);
+        for (const std::size_t maxTabulated : {std::size_t{1}, std::size_t{200}}) {
+            TSubsetBounds bounds(sizes, volume, maxTabulated);
+            while (maxTabulated > 1 && bounds.GrowTail()) {
+            }
+            for (std::size_t from = 0; from <= sizes.size(); ++from) {
+                // Every small amount, then a sample of the rest: the lists' totals run to
+                // thousands, and the bound is asked five times for each amount.
+                std::vector<std::int64_t> amounts;
+                for (std::int64_t remaining = 0; remaining <= std::min<std::int64_t>(volume, 64);
+                     ++remaining) {
+                    amounts.push_back(remaining);
+                }
+                for (int k = 0; k < 160 && volume > 64; ++k) {
+                    amounts.push_back(65 + static_cast<std::int64_t>(
+                                               random() % static_cast<std::uint64_t>(volume - 64)));
+                }
+                for (const std::int64_t remaining : amounts) {
+                    const std::int64_t exact =
+                        remaining - truth.Largest[from][static_cast<std::size_t>(remaining)];
+                    const std::int64_t bound = bounds.LeastRemainder(from, remaining);
+                    ASSERT_LE(bound, exact) << DescribeInstance(sizes, volume) << "; from " << from
+                                            << ", remaining " << remaining;
+                    ASSERT_GE(bound, 0);
+                    if (kind == 0 && maxTabulated == 1) {
+                        ASSERT_EQ(bound, exact) << DescribeInstance(sizes, volume) << "; from "
+                                                << from << ", remaining " << remaining;
+                    }
+                    for (const std::int64_t target : {bound, bound + 1, exact, exact + 1}) {
+                        ASSERT_EQ(bounds.MayLeaveLess(from, remaining, target), bound < target)
+                            << DescribeInstance(sizes, volume) << "; from " << from
+                            << ", remaining " << remaining << ", target " << target;
+                    }
+                }
+            }
+        }
+    }
+}
+
 // Runs of equal sizes share one table, and the tables never hold more sums than their cap.
 TEST(SubsetBounds, RunsShareATableAndTheCapHolds) {
     const std::vector<std::int64_t> sizes = {9, 5, 5, 5, 2, 0};

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "Item.h"
+#include "PlainSearch.h"
 #include "Search.h"
 #include "Support/TestSupport.h"
 
@@ -27,12 +28,12 @@ using VantorelTest::DescribeInstance;
 using VantorelTest::kSanitized;
 
 using Vantorel::SearchSubsets;
-using Vantorel::SearchSubsetsPlain;
 using Vantorel::TItem;
 using Vantorel::TSearchStats;
 using Vantorel::TSearchTuning;
 using Vantorel::TSelection;
 using Vantorel::TSolutionReport;
+using VantorelReference::SearchSubsetsPlain;
 
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
 
@@ -339,6 +340,58 @@ TEST(SearchSubsets, ReportsExactlyWhatThePlainEnumerationReports) {
     }
 }
 
+// Sizes with a structure that only the bound over counts of items sees, each searched both ways:
+// CD track rips (44 + 2352 k bytes), arithmetic progressions, sizes p * a + 1 for a large prime p,
+// each also with a few stray sizes among them, and volumes from a few items' worth to more than
+// all of them.
+TEST(SearchSubsets, ReportsWhatThePlainEnumerationReportsOnStructuredSizes) {
+    constexpr int kInstances = kSanitized ? 300 : 1200;
+    std::mt19937_64 random(20261216);
+    const auto below = [&random](std::uint64_t bound) {
+        return static_cast<std::int64_t>(random() % bound);
+    };
+    for (int instance = 0; instance < kInstances; ++instance) {
+        const int family = instance % 3;
+        // Up to 22 items, of which the plain enumeration may visit every combination.
+        const std::size_t n =
+            static_cast<std::size_t>(4 + below((instance / 3) % 10 == 0 ? 19 : 13));
+        std::vector<std::int64_t> sizes;
+        const std::int64_t step = family == 0   ? 2352
+                                  : family == 1 ? 1 + below(5000000)
+                                                : 1000000007;
+        const std::int64_t base = family == 0 ? 44 : family == 1 ? below(20000000) : 1;
+        const std::int64_t first = 1 + below(1000);
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::int64_t factor = family == 0   ? 9000 + below(27000)
+                                        : family == 1 ? first + static_cast<std::int64_t>(i)
+                                                      : 1000 + below(1001);
+            sizes.push_back(step * factor + base);
+        }
+        if (below(3) == 0) {
+            for (std::int64_t strays = 1 + below(3); strays > 0; --strays) {
+                sizes.push_back(1 + below(static_cast<std::uint64_t>(sizes.front())));
+            }
+        }
+        std::sort(sizes.rbegin(), sizes.rend());
+        std::int64_t sum = 0;
+        for (const std::int64_t size : sizes) {
+            sum += size;
+        }
+        const std::int64_t volume = 1 + below(static_cast<std::uint64_t>(sum + sum / 8));
+
+        const TOutcome expected = SearchPlain(sizes, volume);
+        const TNamedTuning& tuning =
+            kTunings[static_cast<std::size_t>(instance / 3) % std::size(kTunings)];
+        const TOutcome actual = SearchFast(sizes, volume, tuning.Tuning);
+        ASSERT_EQ(actual.Reports, expected.Reports)
+            << DescribeInstance(sizes, volume) << "; " << tuning.Name << "\nfast:  " << actual
+            << "\nplain: " << expected;
+        ASSERT_TRUE(actual.Finished);
+        ASSERT_LE(actual.Visited, expected.Visited)
+            << DescribeInstance(sizes, volume) << "; " << tuning.Name;
+    }
+}
+
 // The least remainder of any combination, by meeting in the middle: all totals of each half of the
 // items, and for each total of the first half the largest fitting total of the second.
 std::int64_t LeastRemainderByHalves(const std::vector<std::int64_t>& sizes, std::int64_t volume) {
@@ -532,6 +585,118 @@ TEST(SearchSubsets, RefusesBadInputStopsOnAFailingReportAndAtTheLimit) {
     EXPECT_EQ(SearchFast(sizes, 10, {}, 2), (TOutcome{{{7, {0}}, {5, {0, 1}}}, 2, false}));
     EXPECT_EQ(SearchPlain(sizes, 10, 8),
               (TOutcome{{{7, {0}}, {5, {0, 1}}, {4, {0, 1, 2}}}, 7, true}));
+}
+
+// Progress is told every 2^16 steps with what the search has visited and found so far, changes
+// nothing that the search reports, and ends the search when it throws.
+TEST(SearchSubsets, TellsProgressEvery65536StepsWithoutChangingTheReports) {
+    // Random sizes against half their sum, walked without bounds and with bounds but no tables:
+    // both take a few hundred thousand steps or more.
+    std::mt19937_64 random(20261217);
+    const auto instance = [&random](std::size_t n) {
+        std::vector<std::int64_t> sizes;
+        std::int64_t sum = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            sizes.push_back(static_cast<std::int64_t>(1 + random() % 1000000000));
+            sum += sizes.back();
+        }
+        std::sort(sizes.rbegin(), sizes.rend());
+        return std::pair{sizes, sum / 2};
+    };
+    // Under the sanitizers fewer items: a few calls each still, in a quarter of the time.
+    const auto [plainSizes, plainVolume] = instance(kSanitized ? 19 : 20);
+    const auto [boundedSizes, boundedVolume] = instance(kSanitized ? 25 : 28);
+    const struct {
+        const char* Name;
+        std::vector<std::int64_t> Sizes;
+        std::int64_t Volume;
+        TSearchTuning Tuning;
+    } cases[] = {
+        {"without bounds", plainSizes, plainVolume, {kAll, 0, 0, 0}},
+        {"with bounds", boundedSizes, boundedVolume, {0, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        struct TCall {
+            std::uint64_t Visited;
+            std::int64_t Best;
+            std::size_t ReportsBefore;
+        };
+        std::vector<TCall> calls;
+        TOutcome told;
+        const TSearchStats stats = SearchSubsets(
+            c.Sizes, c.Volume,
+            [&](std::int64_t remainder, const TSelection& selection) {
+                told.Reports.push_back({remainder, selection});
+            },
+            Vantorel::kNoVisitLimit, c.Tuning,
+            [&](std::uint64_t visited, std::int64_t best) {
+                calls.push_back({visited, best, told.Reports.size()});
+            });
+        told.Visited = stats.Visited;
+        told.Finished = stats.Finished;
+        EXPECT_EQ(told, SearchFast(c.Sizes, c.Volume, c.Tuning)) << c.Name;
+        ASSERT_GE(calls.size(), 3u) << c.Name;
+        for (std::size_t i = 0; i < calls.size(); ++i) {
+            const TCall& call = calls[i];
+            EXPECT_LE(call.Visited, told.Visited) << c.Name;
+            EXPECT_GE(call.Visited, i == 0 ? 1 : calls[i - 1].Visited) << c.Name;
+            // A step visits at most one combination: 2^16 steps, at most 2^16 more visits.
+            EXPECT_LE(call.Visited, (i + 1) * Vantorel::kProgressSteps) << c.Name;
+            EXPECT_EQ(call.Best, call.ReportsBefore == 0
+                                     ? c.Volume
+                                     : told.Reports[call.ReportsBefore - 1].Remainder)
+                << c.Name;
+        }
+    }
+    const std::vector<std::int64_t>& sizes = plainSizes;
+    const std::int64_t volume = plainVolume;
+    const TSearchTuning noTables{kAll, 0, 0, 0};
+
+    // Thrown from the progress call, an exception leaves the search at once.
+    int progressCalls = 0;
+    EXPECT_THROW(SearchSubsets(
+                     sizes, volume, [](std::int64_t, const TSelection&) {}, Vantorel::kNoVisitLimit,
+                     noTables,
+                     [&](std::uint64_t, std::int64_t) {
+                         ++progressCalls;
+                         throw std::runtime_error("stop");
+                     }),
+                 std::runtime_error);
+    EXPECT_EQ(progressCalls, 1);
+}
+
+// The search keeps nothing between calls: filling several media one after another, each with
+// what the ones before left, gives what the plain enumeration gives on the same lists.
+TEST(SearchSubsets, SearchesOneListAfterAnotherAsFromScratch) {
+    std::mt19937_64 random(20261218);
+    std::vector<std::int64_t> sizes;
+    for (int i = 0; i < 40; ++i) {
+        sizes.push_back(44 + 2352 * static_cast<std::int64_t>(9000 + random() % 27000));
+    }
+    std::sort(sizes.rbegin(), sizes.rend());
+    const std::int64_t volume = 734003200 / 3;
+    int media = 0;
+    while (!sizes.empty() && media < 12) {
+        const TOutcome fast = SearchFast(sizes, volume);
+        ASSERT_TRUE(fast.Finished);
+        if (sizes.size() <= 22) {
+            ASSERT_EQ(fast.Reports, SearchPlain(sizes, volume).Reports) << media;
+        } else {
+            ASSERT_EQ(fast.Reports.empty(), false);
+            EXPECT_EQ(fast.Reports.back().Remainder, LeastRemainderByHalves(sizes, volume))
+                << media;
+        }
+        if (fast.Reports.empty()) {
+            break;
+        }
+        // The medium takes the best combination; the next one gets the rest.
+        const TSelection& taken = fast.Reports.back().Selection;
+        for (auto position = taken.rbegin(); position != taken.rend(); ++position) {
+            sizes.erase(sizes.begin() + static_cast<std::ptrdiff_t>(*position));
+        }
+        ++media;
+    }
+    EXPECT_GE(media, 4);
 }
 
 // The names of items in their order, each followed by ';'.
