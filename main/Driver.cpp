@@ -20,6 +20,7 @@
 #include "Platform/Paths.h"
 #include "Platform/StandardStreams.h"
 #include "Platform/Termination.h"
+#include "ProgressLine.h"
 #include "Search.h"
 #include "SearchReports.h"
 #include "SelectionList.h"
@@ -80,6 +81,16 @@ std::wstring ItemNamePrefix(std::size_t position, std::size_t count) {
     return prefix.str();
 }
 
+// Makes the progress line the screen's line for as long as it lives, so that everything written
+// to the screen clears it first.
+class TScreenLineRegistration {
+  public:
+    explicit TScreenLineRegistration(Kvetra::TScreenLine& line) { Kvetra::SetScreenLine(&line); }
+    ~TScreenLineRegistration() { Kvetra::SetScreenLine(nullptr); }
+    TScreenLineRegistration(const TScreenLineRegistration&) = delete;
+    TScreenLineRegistration& operator=(const TScreenLineRegistration&) = delete;
+};
+
 // The list file of medium `medium` (from 1): the pattern with every "%d" replaced by its number.
 std::wstring MediumListPath(const std::wstring& pattern, std::size_t medium) {
     std::wstring path = pattern;
@@ -96,14 +107,17 @@ std::wstring MediumListPath(const std::wstring& pattern, std::size_t medium) {
 class TSpanRun final : public TConsoleSpanObserver {
   public:
     TSpanRun(const std::vector<TItem>& items, const TOptions& options,
-             const std::vector<std::wstring>& directories, const TDiscNames* discNames)
+             const std::vector<std::wstring>& directories, const TDiscNames* discNames,
+             TProgressLine& progress)
         : TConsoleSpanObserver(items),
           Options(options),
           Directories(directories),
-          DiscNames(discNames) {}
+          DiscNames(discNames),
+          Progress(progress) {}
 
     void MediumStarted(std::size_t medium, std::size_t unplaced, std::int64_t total) override {
         TConsoleSpanObserver::MediumStarted(medium, unplaced, total);
+        Progress.StartSearch();
         if (Options.Output) {
             Lists.push_back(MakeList(medium));
         }
@@ -118,7 +132,12 @@ class TSpanRun final : public TConsoleSpanObserver {
         }
     }
 
+    void Searching(std::size_t, std::uint64_t visited, std::int64_t best) override {
+        Progress.Searching(visited, best);
+    }
+
     void MediumFinished(std::size_t, const TMedium& contents) override {
+        Progress.Clear();
         if (!Lists.empty()) {
             Lists.back()->Finish(contents.Items);
         }
@@ -158,6 +177,7 @@ class TSpanRun final : public TConsoleSpanObserver {
     const TOptions& Options;
     const std::vector<std::wstring>& Directories;
     const TDiscNames* DiscNames;
+    TProgressLine& Progress;
     std::vector<std::unique_ptr<TSelectionList>> Lists;
 };
 
@@ -217,8 +237,10 @@ void Run(const TOptions& options, const std::exception_ptr& optionsError) {
         list.emplace(*options.Output, options.ListForm, directories, items);
         list->Check();
     }
+    std::unique_ptr<TProgressLine> progress = TProgressLine::ForStandardError(options.Quiet);
+    const TScreenLineRegistration screenLine(*progress);
     if (options.Output && options.Span) {
-        TSpanRun(items, options, directories, nullptr).CheckLists();
+        TSpanRun(items, options, directories, nullptr, *progress).CheckLists();
     }
 
     ReadDirectories(directories, items);
@@ -231,18 +253,25 @@ void Run(const TOptions& options, const std::exception_ptr& optionsError) {
     Kvetra::ConsoleWrite(std::cout, "\nНачинаем поиск решений...");
     Kvetra::EndConsoleLine();
     if (options.Span) {
-        TSpanRun run(items, options, directories, discNames ? &*discNames : nullptr);
+        TSpanRun run(items, options, directories, discNames ? &*discNames : nullptr, *progress);
         run.Conclude(SpanOntoMedia(volume, items, run));
         return;
     }
     if (list && discNames) {
         list->SetDiscNames(*discNames);
     }
-    FindOptimalFill(volume, items, [&list](std::int64_t, const TSelection& selection) {
-        if (list) {
-            list->Show(selection);
-        }
-    });
+    progress->StartSearch();
+    FindOptimalFill(
+        volume, items,
+        [&list](std::int64_t, const TSelection& selection) {
+            if (list) {
+                list->Show(selection);
+            }
+        },
+        [&progress](std::uint64_t visited, std::int64_t best) {
+            progress->Searching(visited, best);
+        });
+    progress->Clear();
     if (list) {
         list->Finish();
     }

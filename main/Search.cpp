@@ -276,20 +276,24 @@ TSearchStats SearchSubsets(std::span<const std::int64_t> sizes, std::int64_t vol
     return walk.Result();
 }
 
-void FindOptimalFill(std::int64_t volume, std::vector<TItem>& items, const TSolutionReport& shown) {
+void FindOptimalFill(std::int64_t volume, std::vector<TItem>& items, const TSolutionReport& shown,
+                     const TSearchProgress& progress) {
     SortLargestFirst(items);
     std::vector<std::int64_t> sizes;
     sizes.reserve(items.size());
     for (const TItem& item : items) {
         sizes.push_back(item.Size);
     }
-    SearchSubsets(sizes, volume, [&](std::int64_t remainder, const TSelection& selection) {
-        const Kvetra::Platform::TTerminationHold hold;
-        PrintSolution(remainder, selection, items);
-        if (shown) {
-            shown(remainder, selection);
-        }
-    });
+    SearchSubsets(
+        sizes, volume,
+        [&](std::int64_t remainder, const TSelection& selection) {
+            const Kvetra::Platform::TTerminationHold hold;
+            PrintSolution(remainder, selection, items);
+            if (shown) {
+                shown(remainder, selection);
+            }
+        },
+        kNoVisitLimit, {}, progress);
 }
 
 }  // namespace Vantorel

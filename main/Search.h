@@ -79,7 +79,8 @@ TSearchStats SearchSubsets(std::span<const std::int64_t> sizes, std::int64_t vol
 // stopped early. Leaves items sorted. After each report, shown (when given) is called with its
 // remainder and selection while ending signals are still held off, so that what it records (a
 // list file) always agrees with the last report on the screen.
+// progress (when given) is told how far the search has got, as SearchSubsets tells it.
 void FindOptimalFill(std::int64_t volume, std::vector<TItem>& items,
-                     const TSolutionReport& shown = nullptr);
+                     const TSolutionReport& shown = nullptr, const TSearchProgress& progress = {});
 
 }  // namespace Vantorel

@@ -32,6 +32,8 @@ void TSpanObserver::MediumStarted(std::size_t, std::size_t, std::int64_t) {}
 void TSpanObserver::Report(std::size_t, std::int64_t, const TSelection&) {}
 void TSpanObserver::MediumFinished(std::size_t, const TMedium&) {}
 void TSpanObserver::ImprovementStarted(std::size_t, std::size_t) {}
+void TSpanObserver::Searching(std::size_t, std::uint64_t, std::int64_t) {}
+
 bool TSpanObserver::StopRequested() {
     return false;
 }
@@ -226,14 +228,20 @@ TSpanPlan PlanSpan(std::span<const std::int64_t> sizes, std::int64_t volume,
         }
         selection.clear();
         std::int64_t remainder = volume;
-        SearchSubsets(candidates, volume, [&](std::int64_t r, const TSelection& found) {
-            selection.clear();
-            for (const std::size_t i : found) {
-                selection.push_back(positions[i]);
-            }
-            remainder = r;
-            observer.Report(medium, r, selection);
-        });
+        SearchSubsets(
+            candidates, volume,
+            [&](std::int64_t r, const TSelection& found) {
+                selection.clear();
+                for (const std::size_t i : found) {
+                    selection.push_back(positions[i]);
+                }
+                remainder = r;
+                observer.Report(medium, r, selection);
+            },
+            kNoVisitLimit, {},
+            [&](std::uint64_t visited, std::int64_t best) {
+                observer.Searching(medium, visited, best);
+            });
 
         TMedium contents;
         contents.Items = selection;

@@ -70,6 +70,10 @@ class TSpanObserver {
     // items left, in its order.
     virtual void Report(std::size_t medium, std::int64_t remainder, const TSelection& selection);
 
+    // How far the search for medium `medium` has got, as SearchSubsets tells it (TSearchProgress):
+    // about every kProgressSteps steps, the combinations visited and the least left unused so far.
+    virtual void Searching(std::size_t medium, std::uint64_t visited, std::int64_t best);
+
     // The search for medium `medium` is over and `contents` is what the medium holds: its last
     // report, and on medium 1 also every item of size 0.
     virtual void MediumFinished(std::size_t medium, const TMedium& contents);
