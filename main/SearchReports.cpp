@@ -4,6 +4,7 @@
 #include <iostream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "Base/CheckedArithmetic.h"
 #include "SizeFormatter.h"
@@ -22,14 +23,9 @@ bool IsControl(wchar_t c) {
     return c < 0x20 || (c >= 0x7F && c <= 0x9F);
 }
 
-// Writes an item's name to the console with every control character shown as '?'. Names without
-// one, nearly all of them, are written as they are, without a copy.
-void WriteItemName(const std::wstring& name) {
-    if (std::none_of(name.begin(), name.end(), IsControl)) {
-        Kvetra::ConsoleWrite(std::cout, name);
-        return;
-    }
-    std::wstring shown = name;
+// Writes an item's name to the console with every control character shown as '?'.
+void WriteItemName(std::wstring_view name) {
+    std::wstring shown(name);
     std::replace_if(shown.begin(), shown.end(), IsControl, L'?');
     Kvetra::ConsoleWrite(std::cout, shown);
 }
