@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -108,6 +109,62 @@ TEST(FileFind, ListsEveryEntrySortedByNameByteByByte) {
         {L"\xDCFF", false, 3},
     };
     EXPECT_EQ(List(tree.Path()), expected);
+}
+
+// The names of a directory in listing order, without "." and "..".
+std::vector<std::string> NamesListed(const std::string& directory) {
+    std::vector<std::string> names;
+    for (const TListedEntry& entry : List(directory)) {
+        if (entry.Name != L"." && entry.Name != L"..") {
+            names.push_back(Platform::WideToNative(entry.Name));
+        }
+    }
+    return names;
+}
+
+// Names that share a long beginning, names that end where others go on, names that differ only
+// after their first eight bytes, bytes above 0x7F, and thousands of names made at random: the
+// listing must order them exactly as comparing their bytes does.
+TEST(FileFind, NamesSharingTheirBeginningAreOrderedByteByByte) {
+    TTempDir tree;
+    std::vector<std::string> alike = {
+        "prefix",           "prefix-",          "prefix-a",         "prefix-aaaaaaaa",
+        "prefix-aaaaaaaaa", "prefix-aaaaaaab",  "prefix-aaaaaaaa0", "prefix-aaaaaaaa\xFF",
+        "prefix\x80",       "prefix0000000001", "prefix0000000000", "prefix-0",
+    };
+    for (const std::string& name : alike) {
+        tree.MakeFile("alike/" + name, 1);
+    }
+    std::sort(alike.begin(), alike.end());
+    EXPECT_EQ(NamesListed(tree.Path() + "/alike"), alike);
+
+    std::vector<std::string> random;
+    std::uint64_t state = 42;
+    const auto next = [&state] {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<unsigned>(state >> 33);
+    };
+    const std::string letters = "!-.0ab\x7F\x80\xC3\xFF";
+    const int count = VantorelTest::kSanitized ? 600 : 3000;
+    for (int i = 0; i < count; ++i) {
+        // A shared beginning for most, so the keys start past it; a few that share nothing.
+        std::string name = i % 100 == 0 ? "" : "common-";
+        const unsigned length = 1 + next() % 14;
+        for (unsigned k = 0; k < length; ++k) {
+            name += letters[next() % letters.size()];
+        }
+        if (name == "." || name == ".." ||
+            std::find(random.begin(), random.end(), name) != random.end()) {
+            continue;
+        }
+        random.push_back(name);
+    }
+    const std::string directory = tree.MakeDir("random");
+    for (const std::string& name : random) {
+        std::fclose(std::fopen((directory + "/" + name).c_str(), "w"));
+    }
+    std::sort(random.begin(), random.end());
+    EXPECT_EQ(NamesListed(directory), random);
 }
 
 TEST(FileFind, AnEmptyDirectoryListsOnlyItsDotEntries) {

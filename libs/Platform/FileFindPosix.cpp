@@ -10,7 +10,7 @@
 // The listing keeps its directory's descriptor, so that its subdirectories are opened relative to
 // it with O_NOFOLLOW: a path is never resolved again from the top, which would make a deep tree
 // cost the square of its depth, and no link is ever followed below the directory a walk started
-// from. Entries are kept compact (a name buffer and 24 bytes per entry) and are freed as soon as
+// from. Entries are kept compact (a name buffer and 32 bytes per entry) and are freed as soon as
 // the last one has been delivered, since a walk keeps the listings of every level open.
 #include <dirent.h>
 #include <fcntl.h>
@@ -41,11 +41,15 @@ constexpr std::size_t kInodeOrderFrom = 1024;
 struct TEntry {
     std::uint64_t Value;       // the inode number until the entry is looked up, then its size
     std::uint64_t NameOffset;  // into TListing::Names; the name is followed by a zero byte
-    std::uint32_t Error;       // why the lookup failed; 0 when it did not
+    // Eight bytes of the name, from where the names of the listing start to differ, as a number
+    // that orders as they do: most names are ordered by it alone, without reading the names.
+    std::uint64_t SortKey;
+    std::uint32_t Error;  // why the lookup failed; 0 when it did not
     std::uint16_t NameLength;
     bool Directory;
+    bool Keyed;  // SortKey holds the key: the name starts with what the others share
 };
-static_assert(sizeof(TEntry) == 24, "a million entries should take 24 MB");
+static_assert(sizeof(TEntry) == 32, "a million entries should take 32 MB");
 
 struct TListing {
     // The listing this one was opened below (null for one opened by path), and its name there or,
@@ -162,9 +166,9 @@ void ReadNames(int fd, TListing& listing) {
             const auto* record = reinterpret_cast<const dirent64*>(buffer + at);
             at += record->d_reclen;
             const std::size_t nameLength = std::strlen(record->d_name);
-            listing.Entries.push_back(TEntry{record->d_ino, listing.Names.size(), 0,
+            listing.Entries.push_back(TEntry{record->d_ino, listing.Names.size(), 0, 0,
                                              static_cast<std::uint16_t>(nameLength),
-                                             record->d_type == DT_DIR});
+                                             record->d_type == DT_DIR, false});
             listing.Names.append(record->d_name, nameLength + 1);
         }
     }
@@ -195,6 +199,60 @@ void LookUpEntries(int fd, TListing& listing) {
     }
 }
 
+bool IsDotOrDotDot(std::string_view name) {
+    return name == "." || name == "..";
+}
+
+// Sorts the entries by name, byte by byte. Names are compared by their sort keys first, which hold
+// the eight bytes that follow the part every name of the listing shares ("." and ".." aside: a
+// directory of a million files named alike would otherwise compare that part again and again), and
+// are read only when their keys are equal.
+void SortByName(TListing& listing) {
+    std::vector<TEntry>& entries = listing.Entries;
+    std::string_view first;
+    std::size_t shared = 0;
+    for (const TEntry& entry : entries) {
+        const std::string_view name = listing.NameOf(entry);
+        if (IsDotOrDotDot(name)) {
+            continue;
+        }
+        if (first.empty()) {
+            first = name;
+            shared = name.size();
+        }
+        shared = static_cast<std::size_t>(
+            std::mismatch(first.begin(), first.begin() + shared, name.begin(), name.end()).first -
+            first.begin());
+    }
+    constexpr std::size_t kKeyBytes = sizeof(std::uint64_t);
+    for (TEntry& entry : entries) {
+        const std::string_view name = listing.NameOf(entry);
+        entry.Keyed = !IsDotOrDotDot(name);
+        // Big-endian, and a name that ends first is padded with zeros, which no name holds: the
+        // keys order as the bytes do.
+        const std::string_view part = name.substr(std::min(shared, name.size()), kKeyBytes);
+        std::uint64_t key = 0;
+        for (std::size_t i = 0; i < kKeyBytes; ++i) {
+            key = (key << 8) | (i < part.size() ? static_cast<unsigned char>(part[i]) : 0u);
+        }
+        entry.SortKey = key;
+    }
+    const std::size_t rest = shared + kKeyBytes;
+    std::sort(entries.begin(), entries.end(), [&listing, rest](const TEntry& a, const TEntry& b) {
+        const std::string_view nameA = listing.NameOf(a);
+        const std::string_view nameB = listing.NameOf(b);
+        if (!a.Keyed || !b.Keyed) {
+            // char_traits<char> compares as unsigned char: byte order.
+            return nameA < nameB;
+        }
+        if (a.SortKey != b.SortKey) {
+            return a.SortKey < b.SortKey;
+        }
+        return nameA.substr(std::min(rest, nameA.size())) <
+               nameB.substr(std::min(rest, nameB.size()));
+    });
+}
+
 // Reads the listing of the open directory fd, which the listing takes over. Returns false, with
 // the code for GetLastError, when not a single entry could be read.
 bool ReadListing(int fd, TListing& listing) {
@@ -205,11 +263,7 @@ bool ReadListing(int fd, TListing& listing) {
         return false;
     }
     LookUpEntries(fd, listing);
-    std::sort(listing.Entries.begin(), listing.Entries.end(),
-              [&listing](const TEntry& a, const TEntry& b) {
-                  // char_traits<char> compares as unsigned char: byte order.
-                  return listing.NameOf(a) < listing.NameOf(b);
-              });
+    SortByName(listing);
     return true;
 }
 
