@@ -20,7 +20,9 @@ namespace Vantorel {
 // named. Nothing already in items is touched.
 //
 // Subdirectories are opened relative to directory, never through a link, and walked several at a
-// time, each on one thread; the result is the same as walking them one after the other.
+// time, each on one thread; the result is the same as walking them one after the other. The
+// model's EntryItem is called on the calling thread, its NewMeasure on the reading threads, several
+// at once; each measure is used by the thread that made it.
 //
 // What cannot be read is left out and, with a listener, reported through its CannotRead on the
 // calling thread, in listing order, with the system's reason: the directory itself when it cannot

@@ -19,8 +19,6 @@ namespace {
 
 using Platform::INVALID_HANDLE_VALUE;
 
-constexpr std::size_t kMostRanked = 1 << 16;
-
 bool IsSeparator(wchar_t c) {
     return c == Platform::kPathSeparator || c == L'/';
 }
@@ -55,11 +53,9 @@ void TTreeWalk::Begin(bool enterSubdirectories) {
     StartPending = true;
     Levels.reserve(8);
     Held.reserve(8);
-    // Ranking the held levels must not fail once a listing is open; a limit this large is never
-    // reached, so nothing is ever ranked.
-    if (HeldLimit <= kMostRanked) {
-        Ranking.reserve(HeldLimit + 1);
-    }
+    // Room to rank the held levels, made before a listing is open (Windows sets no limit, and
+    // never ranks).
+    Ranking.reserve(std::min<std::size_t>(HeldLimit, 4096) + 1);
 }
 
 void TTreeWalk::Start(const std::wstring& path, bool enterSubdirectories) {
