@@ -13,22 +13,6 @@
 
 namespace Kvetra {
 
-// Walks a tree depth first, in listing order: a subdirectory is entered the moment it is met, so
-// everything below it comes before the entries that follow it. Each subdirectory is opened
-// relative to the directory it was listed in and never through a symbolic link or a junction:
-// those are entries of their own size, never entered, even when one replaced a subdirectory after
-// it was listed (opening it then fails and is reported). Only the start directory is opened by its
-// path, which may be a link.
-//
-// The walk keeps the listing of every directory on its current path open, holding its directory
-// so that the next subdirectory can be opened relative to it. When more are held than the
-// platform allows for one walk, a quarter of them let go of their directories, chosen so that
-// those still held form a ladder ever sparser towards the top, and a directory that needs its own
-// again later is opened once more from the nearest one still held. A chain of directories is read
-// in time linear in its depth, a tree that branches at every level of a deep path in a small
-// multiple of that, always with a bounded number of descriptors.
-//
-// A walk is used by one thread; walks on several threads may start below one listing.
 // True for the entries "." and ".." that a listing holds besides the directory's own entries.
 bool IsDotOrDotDot(const wchar_t* name);
 
@@ -43,6 +27,22 @@ inline bool IsDirectoryToEnter(const Platform::WIN32_FIND_DATAW& data) {
            (data.dwFileAttributes & Platform::FILE_ATTRIBUTE_REPARSE_POINT) == 0;
 }
 
+// Walks a tree depth first, in listing order: a subdirectory is entered the moment it is met, so
+// everything below it comes before the entries that follow it. Each subdirectory is opened
+// relative to the directory it was listed in and never through a symbolic link or a junction:
+// those are entries of their own size, never entered, even when one replaced a subdirectory after
+// it was listed (opening it then fails and is reported). Only the start directory is opened by its
+// path, which may be a link.
+//
+// The walk keeps the listing of every directory on its current path open, holding its directory
+// so that the next subdirectory can be opened relative to it. When more are held than the
+// platform allows for one walk, a quarter of them let go of their directories, chosen so that
+// those still held form a ladder ever sparser towards the top, and a directory that needs its own
+// again later is opened once more from the nearest one still held. A chain of directories is read
+// in time linear in its depth, a tree that branches at every level of a deep path in a small
+// multiple of that (given a few dozen descriptors), always with a bounded number of them.
+//
+// A walk is used by one thread; walks on several threads may start below one listing.
 class TTreeWalk {
   public:
     enum class TStep {
