@@ -28,7 +28,7 @@ build: configure
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
-# Reading speed against du on a generated tree of 200,000 files; see bench/README.md.
+# Reading speed and peak memory against du on three generated trees; see bench/README.md.
 bench: build
 	bash bench/scan-vs-du.sh $(BUILD_DIR)
 

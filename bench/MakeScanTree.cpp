@@ -1,9 +1,11 @@
-// Builds a large, reproducible tree of sparse files for the directory-reading benchmark.
-// Usage: make_scan_tree ROOT [FILE-COUNT]
+// Builds large, reproducible trees of sparse files for the directory-reading benchmark.
+// Usage: make_scan_tree ROOT [FILE-COUNT]      nested folders of varied depth (200,000 files)
+//        make_scan_tree --flat ROOT [COUNT]    one folder of empty files (1,000,000)
+//        make_scan_tree --chain ROOT [DEPTH]   a chain of nested folders (40,000 deep)
 //
 // The root may be missing or an empty directory; anything else is refused, so that the tool never
 // mixes its files with someone's data. Files are created and truncated to their size without
-// writing a byte, so the tree costs inodes but next to no disk space.
+// writing a byte, so a tree costs inodes but next to no disk space.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -37,6 +39,13 @@ constexpr unsigned kMaxDepth = 6;  // below a top-level folder, which is depth 0
 
 // A fixed seed makes every run build the same tree, so timings of different builds compare.
 constexpr std::uint64_t kSeed = 0x5eed'2026'0001ULL;
+
+// The flat folder: empty files named "file-0000000" and on, a dozen characters each, so that a
+// run's output stays short (an empty file never improves a combination) however many there are.
+constexpr std::uint64_t kDefaultFlatCount = 1'000'000;
+// The chain: folders named "d", one inside the other, with a file of 1 MiB at the bottom; the path
+// of the deepest is 80,000 characters long, far beyond what the system takes in one piece.
+constexpr std::uint64_t kDefaultChainDepth = 40'000;
 
 constexpr std::uint64_t kMiB = 1024 * 1024;
 constexpr std::uint64_t kGiB = 1024 * kMiB;
@@ -172,36 +181,106 @@ void PrepareRoot(const std::filesystem::path& root) {
     }
 }
 
-std::uint64_t ParseFileCount(const char* text) {
+std::uint64_t ParseCount(const char* text) {
     std::uint64_t value = 0;
     const char* end = text + std::strlen(text);
     const auto [stop, error] = std::from_chars(text, end, value);
     if (error != std::errc{} || stop != end || value == 0) {
-        throw std::runtime_error(
-            std::string("the file count must be a positive whole number, not '") + text + "'");
+        throw std::runtime_error(std::string("the count must be a positive whole number, not '") +
+                                 text + "'");
     }
     return value;
+}
+
+// Creates a file of the given size below the open directory fd.
+void MakeSparseFileAt(int fd, const char* name, std::uint64_t size, TTotals& totals) {
+    const int file = openat(fd, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (file < 0) {
+        ThrowErrno("cannot create file", name);
+    }
+    if (size != 0 && ftruncate(file, static_cast<off_t>(size)) != 0) {
+        const int error = errno;
+        close(file);
+        errno = error;
+        ThrowErrno("cannot set the size of", name);
+    }
+    if (close(file) != 0) {
+        ThrowErrno("cannot close", name);
+    }
+    ++totals.Files;
+    totals.Bytes += size;
+}
+
+int OpenDirectory(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        ThrowErrno("cannot open", path);
+    }
+    return fd;
+}
+
+void MakeFlat(const std::string& root, std::uint64_t count, TTotals& totals) {
+    const int fd = OpenDirectory(root);
+    for (std::uint64_t i = 0; i < count; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "file-%07llu", static_cast<unsigned long long>(i));
+        MakeSparseFileAt(fd, name, 0, totals);
+    }
+    close(fd);
+}
+
+// Each level is made and opened relative to the one above: the chain is deeper than any path.
+void MakeChain(const std::string& root, std::uint64_t depth, TTotals& totals) {
+    int fd = OpenDirectory(root);
+    for (std::uint64_t level = 0; level < depth; ++level) {
+        if (mkdirat(fd, "d", 0755) != 0) {
+            ThrowErrno("cannot create folder at depth", std::to_string(level + 1));
+        }
+        const int next = openat(fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        close(fd);
+        if (next < 0) {
+            ThrowErrno("cannot open folder at depth", std::to_string(level + 1));
+        }
+        fd = next;
+        ++totals.Folders;
+    }
+    MakeSparseFileAt(fd, "bottom", kMiB, totals);
+    close(fd);
 }
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    if (argc < 2 || argc > 3) {
+    const std::string shape = argc > 1 && argv[1][0] == '-' ? argv[1] : "";
+    const int first = shape.empty() ? 1 : 2;
+    if ((shape != "" && shape != "--flat" && shape != "--chain") || argc < first + 1 ||
+        argc > first + 2) {
         std::cerr << "usage: " << (argc > 0 ? argv[0] : "make_scan_tree")
-                  << " ROOT [FILE-COUNT]\n"
-                     "Creates FILE-COUNT (default "
+                  << " [--flat | --chain] ROOT [COUNT]\n"
+                     "Creates below ROOT, which must be missing or empty, COUNT (default "
                   << kDefaultFileCount << ") sparse files in " << kTopLevelFolders
-                  << " nested folders below ROOT, which must be missing or empty.\n";
+                  << " nested folders;\n"
+                     "with --flat, COUNT (default "
+                  << kDefaultFlatCount
+                  << ") empty files in ROOT itself;\n"
+                     "with --chain, a chain of COUNT (default "
+                  << kDefaultChainDepth << ") nested folders with a file at the bottom.\n";
         return 2;
     }
     try {
-        const std::string root = argv[1];
-        const std::uint64_t fileCount = argc == 3 ? ParseFileCount(argv[2]) : kDefaultFileCount;
+        const std::string root = argv[first];
+        const bool counted = argc == first + 2;
         PrepareRoot(root);
-
-        TRandom random(kSeed);
         TTotals totals;
-        for (std::uint64_t t = 0; t < kTopLevelFolders; ++t) {
+        if (shape == "--flat") {
+            MakeFlat(root, counted ? ParseCount(argv[first + 1]) : kDefaultFlatCount, totals);
+        } else if (shape == "--chain") {
+            MakeChain(root, counted ? ParseCount(argv[first + 1]) : kDefaultChainDepth, totals);
+        }
+        const std::uint64_t fileCount =
+            shape.empty() ? (counted ? ParseCount(argv[first + 1]) : kDefaultFileCount) : 0;
+        TRandom random(kSeed);
+        for (std::uint64_t t = 0; shape.empty() && t < kTopLevelFolders; ++t) {
             // The first folders take one more file each when the count does not divide evenly.
             const std::uint64_t share =
                 fileCount / kTopLevelFolders + (t < fileCount % kTopLevelFolders ? 1 : 0);

@@ -13,6 +13,7 @@
 #include "DiscNames.h"
 #include "Errors/ErrorLog.h"
 #include "Errors/Exceptions.h"
+#include "IsoSize.h"
 #include "Item.h"
 #include "ItemCollection.h"
 #include "Options.h"
@@ -21,6 +22,7 @@
 #include "Platform/StandardStreams.h"
 #include "Platform/Termination.h"
 #include "ProgressLine.h"
+#include "ReadReport.h"
 #include "Search.h"
 #include "SearchReports.h"
 #include "SelectionList.h"
@@ -197,7 +199,26 @@ int Show(const TOptions& options) {
 
 // The whole run, from the banner to the closing line. optionsError is what reading the options
 // raised, reported after the banner as every other failure is.
-void Run(const TOptions& options, const std::exception_ptr& optionsError) {
+// What the disc's own structures take of the volume with --iso; raises TAplThrowException when
+// they alone would not fit.
+std::int64_t MasteringOverhead(std::int64_t volume) {
+    const auto overhead = static_cast<std::int64_t>(IsoSizes().FixedOverhead());
+    if (overhead >= volume) {
+        std::wostringstream message;
+        message << L"Желаемый объём меньше служебных данных образа ISO 9660 (" << overhead
+                << L" B)";
+        Kvetra::RaiseAplError(message.str());
+    }
+    return overhead;
+}
+
+// What the name a graft-point list gives an item on the disc may add to its records, when it is
+// longer than the item's own (the model counts the own name): a block more for each of the two
+// places a longer name can spill over, the root's records and their continuation area.
+constexpr std::int64_t kRenamedAllowance = 2 * 2048;
+
+// The whole run, from the banner to the closing line. Returns whether anything could not be read.
+bool Run(const TOptions& options, const std::exception_ptr& optionsError) {
     PrintUsage();
     Kvetra::EndConsoleLine();
     if (optionsError) {
@@ -229,6 +250,16 @@ void Run(const TOptions& options, const std::exception_ptr& optionsError) {
     Kvetra::ConsoleWrite(std::cout, "Желаемый объём:  ");
     WriteSize(std::cout, volume);
     Kvetra::EndConsoleLine();
+    // With --iso the items count what they take on the disc, and the disc's own structures come off
+    // the volume first: what the search fills is the rest.
+    std::int64_t room = volume;
+    if (options.Iso) {
+        const std::int64_t overhead = MasteringOverhead(volume);
+        Kvetra::ConsoleWrite(std::cout, "Из них займут структуры ISO 9660:  ");
+        WriteSize(std::cout, overhead);
+        Kvetra::EndConsoleLine();
+        room = volume - overhead;
+    }
 
     // A list that cannot be written is found out now, not after the long work.
     std::vector<TItem> items;
@@ -243,26 +274,38 @@ void Run(const TOptions& options, const std::exception_ptr& optionsError) {
         TSpanRun(items, options, directories, nullptr, *progress).CheckLists();
     }
 
-    ReadDirectories(directories, items);
+    TReadReport readReport(*progress);
+    progress->StartReading();
+    ReadDirectories(directories, items, options.Iso ? IsoSizes() : ApparentSizes(), &readReport);
+    progress->Clear();
+    readReport.Finish();
     std::optional<TDiscNames> discNames;
     if (options.Output && options.ListForm == TListForm::GraftPoints) {
         discNames.emplace(items);
+        if (options.Iso) {
+            for (TItem& item : items) {
+                if (discNames->Renamed(item) && item.Size <= INT64_MAX - kRenamedAllowance) {
+                    item.Size += kRenamedAllowance;
+                }
+            }
+        }
     }
-    ReportOversized(items, volume);
+    ReportOversized(items, room);
 
+    // The search's time starts with its announcement.
+    progress->StartSearch();
     Kvetra::ConsoleWrite(std::cout, "\nНачинаем поиск решений...");
     Kvetra::EndConsoleLine();
     if (options.Span) {
         TSpanRun run(items, options, directories, discNames ? &*discNames : nullptr, *progress);
-        run.Conclude(SpanOntoMedia(volume, items, run));
-        return;
+        run.Conclude(SpanOntoMedia(room, items, run));
+        return readReport.Incomplete();
     }
     if (list && discNames) {
         list->SetDiscNames(*discNames);
     }
-    progress->StartSearch();
     FindOptimalFill(
-        volume, items,
+        room, items,
         [&list](std::int64_t, const TSelection& selection) {
             if (list) {
                 list->Show(selection);
@@ -277,11 +320,13 @@ void Run(const TOptions& options, const std::exception_ptr& optionsError) {
     }
     Kvetra::ConsoleWrite(std::cout, "\nПоиск закончен. Последнее решение оптимальное.");
     Kvetra::EndConsoleLine();
+    return readReport.Incomplete();
 }
 
 }  // namespace
 
-void ReadDirectories(const std::vector<std::wstring>& directories, std::vector<TItem>& items) {
+void ReadDirectories(const std::vector<std::wstring>& directories, std::vector<TItem>& items,
+                     const TSizeModel& model, Kvetra::TReadListener* listener) {
     for (std::size_t k = 0; k < directories.size(); ++k) {
         const std::wstring prefix = ItemNamePrefix(k, directories.size());
         // Announced before it is read: reading a large tree takes a while.
@@ -291,7 +336,10 @@ void ReadDirectories(const std::vector<std::wstring>& directories, std::vector<T
         Kvetra::ConsoleWrite(std::cout, Kvetra::ShowableText(directories[k]));
         Kvetra::ConsoleWrite(std::cout, " ...");
         Kvetra::EndConsoleLine();
-        CollectItems(directories[k], prefix, items, static_cast<std::uint32_t>(k));
+        if (listener != nullptr) {
+            listener->Progress(0, 0, directories[k]);  // the directory at work is a new one
+        }
+        CollectItems(directories[k], prefix, items, static_cast<std::uint32_t>(k), model, listener);
     }
 }
 
@@ -328,7 +376,10 @@ int WideMain(int argc, const wchar_t* const argv[]) {
             return Show(options);
         }
         TPressAnyKey pressAnyKey(kKeyPrompt, output);
-        return RunReportingFailures([&] { Run(options, optionsError); });
+        bool incomplete = false;
+        const int status = RunReportingFailures([&] { incomplete = Run(options, optionsError); });
+        // A run that ended normally but could not read everything says so in its exit code too.
+        return status == 0 && incomplete ? 2 : status;
     } catch (const Kvetra::TOutputError& e) {
         // Said once, where it can still be read, and the run ends: searching on with nowhere to
         // show the answer would only waste the user's time.

@@ -6,14 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "FileSystem/ReadListener.h"
 #include "Item.h"
+#include "SizeModel.h"
 
 namespace Vantorel {
 
 // Runs the program on wide arguments (argv[0] is the program, then the options, the directories
 // and the volume). Every run but --help and --version ends with the key prompt, whether it
-// succeeded or failed. Returns 0 after a normal end and 1 after a failure, so that scripts can
-// tell the two apart.
+// succeeded or failed. Returns 0 after a normal end, 1 after a failure, and 2 after a normal end
+// in which something could not be read, so that scripts can tell them apart.
 int WideMain(int argc, const wchar_t* const argv[]);
 
 // Runs body and hands whatever it raises to the error log: a TSilentException writes nothing, a
@@ -25,6 +27,10 @@ int RunReportingFailures(const std::function<void()>& body);
 // Reads the directories in order into items, announcing each on the console before it is read.
 // With more than one directory, item names start with the directory's position from 1 and a
 // backslash ("2\Film.avi").
-void ReadDirectories(const std::vector<std::wstring>& directories, std::vector<TItem>& items);
+// Sizes are counted by model; what cannot be read, and how far reading has got, is told to listener
+// (when given).
+void ReadDirectories(const std::vector<std::wstring>& directories, std::vector<TItem>& items,
+                     const TSizeModel& model = ApparentSizes(),
+                     Kvetra::TReadListener* listener = nullptr);
 
 }  // namespace Vantorel

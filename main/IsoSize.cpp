@@ -25,10 +25,11 @@
 // more for the dot that a file name without an extension gets, and as many digits as the collision
 // numbers of the directory's entry count can need.
 //
-// The walk gives names and sizes only, so every entry that is not a directory counts as a file of
-// its size, and an empty one as a device (a PN field more). A symbolic link takes less than that:
-// its target goes into its record (or, beyond about 100 bytes, into the continuation area), and it
-// has no data and no Joliet record. A pipe or socket takes less than a device.
+// The walk tells symbolic links apart: a link has no data, and its target goes into an SL field of
+// its record (or, when the record would be too long, into the continuation area); the model counts
+// the longest field a target of that length can make, and a Joliet record that xorriso does not
+// write for it. Every other entry that is not a directory counts as a file of its size, and an
+// empty one as a device (a PN field more); a pipe or socket takes less than a device.
 //
 // Records are packed in an order that the walk does not know (xorriso sorts them by ISO name), so
 // a directory's blocks are bounded for any order. A block other than the last is closed only when
@@ -44,6 +45,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <tuple>
 #include <vector>
 
 #include "Base/CheckedArithmetic.h"
@@ -164,7 +166,14 @@ std::uint64_t Extents(std::uint64_t bytes) {
     return 1 + DivideUp(bytes - kSingleExtentMax, kExtentBytes);
 }
 
-enum class TKind : std::uint64_t { File = 0, Empty = 1, Directory = 2 };
+enum class TKind : std::uint64_t { File = 0, Empty = 1, Directory = 2, Link = 3 };
+
+// The most bytes a symbolic link's SL field takes for a target of `bytes` bytes: its own 5, and a
+// component record (2 bytes, then the component) for every component, a root or ".." of 2; there
+// are at most (bytes + 1) / 2 + 1 components, so at most 2 * bytes + 8 in all.
+std::uint64_t LinkField(std::uint64_t bytes) {
+    return SaturatingAdd(SaturatingMul(bytes, 2), 8);
+}
 
 // What the model needs of an entry's name.
 struct TName {
@@ -198,16 +207,28 @@ struct TRecord {
     std::uint64_t Continuation = 0;  // in the directory's continuation area, 0 for none
 };
 
-// An entry's ISO record. An empty entry may be a device, whose record also holds a PN field.
-TRecord IsoRecord(TKind kind, const TName& name, std::uint64_t digits) {
+// An entry's ISO record. An empty entry may be a device, whose record also holds a PN field; a
+// symbolic link's holds an SL field of at most `link` bytes.
+TRecord IsoRecord(TKind kind, const TName& name, std::uint64_t digits, std::uint64_t link = 0) {
     const std::uint64_t nameLength = IsoNameLength(kind, name, digits);
     const std::uint64_t head = kRecordHead + nameLength + (nameLength % 2 == 0 ? 1 : 0);
     const std::uint64_t fixedFields =
         kRockRidgeFixed + (kind == TKind::Empty ? kDeviceField : 0) + kNameField;
     TRecord record;
-    const std::uint64_t whole = SaturatingAdd(head + fixedFields, name.Bytes);
+    const std::uint64_t whole = SaturatingAdd(SaturatingAdd(head + fixedFields, name.Bytes), link);
     if (whole <= kRecordLimit) {
         record.Length = whole + whole % 2;
+        return record;
+    }
+    if (link != 0) {
+        // What does not fit goes to the continuation area, name and target alike; each of the two
+        // fields split there starts again with a head of its own, and the name may need one more
+        // NM head per kNameFieldBytes.
+        record.Length = kRecordLimit;
+        const std::uint64_t moved = whole - (kRecordLimit - kContinuationField);
+        record.Continuation =
+            SaturatingAdd(SaturatingAdd(moved, 2 * kNameField),
+                          SaturatingMul(kNameField, DivideUp(name.Bytes, kNameFieldBytes)));
         return record;
     }
     // The name is split: what fits before the CE field stays, the rest follows in the
@@ -280,14 +301,12 @@ std::uint64_t PackedBlocks(const TLengths& lengths) {
     return std::min(1 + further, count);
 }
 
-// The entries of one directory as far as the model needs them: counts of records by kind and name,
-// so that the records can be laid out once the directory's entry count is known.
+// The entries of one directory as far as the model needs them: counts of records by kind, name
+// and link field, so that the records can be laid out once the directory's entry count is known.
 class TDirectory {
   public:
-    void Insert(TKind kind, const TName& name, std::uint64_t records) {
-        const std::uint64_t key = SaturatingMul(name.Bytes, 8) |
-                                  static_cast<std::uint64_t>(kind) << 1 | (name.GetsDot ? 1 : 0);
-        std::uint64_t& count = Records[key];
+    void Insert(TKind kind, const TName& name, std::uint64_t records, std::uint64_t link = 0) {
+        std::uint64_t& count = Records[TKey{name.Bytes, kind, name.GetsDot, link}];
         count = SaturatingAdd(count, records);
         ++Entries;
     }
@@ -301,9 +320,9 @@ class TDirectory {
         TLengths joliet{{kJolietDotRecord, 2}};
         std::uint64_t pathTables = 0;
         for (const auto& [key, count] : Records) {
-            const auto kind = static_cast<TKind>(key >> 1 & 3);
-            const TName name{key >> 3, (key & 1) != 0};
-            const TRecord record = IsoRecord(kind, name, digits);
+            const TKind kind = key.Kind;
+            const TName name{key.NameBytes, key.GetsDot};
+            const TRecord record = IsoRecord(kind, name, digits, key.Link);
             Count(iso, record.Length, count);
             if (record.Continuation != 0) {
                 // A piece longer than a block would be chained over several; names are far
@@ -323,8 +342,19 @@ class TDirectory {
     }
 
   private:
-    // Records (one per extent) by name bytes, kind and whether the ISO name gets a dot.
-    std::map<std::uint64_t, std::uint64_t> Records;
+    struct TKey {
+        std::uint64_t NameBytes;
+        TKind Kind;
+        bool GetsDot;
+        std::uint64_t Link;  // the most bytes of a link's SL field; 0 for other entries
+        bool operator<(const TKey& other) const {
+            return std::tie(NameBytes, Kind, GetsDot, Link) <
+                   std::tie(other.NameBytes, other.Kind, other.GetsDot, other.Link);
+        }
+    };
+    // Records (one per extent) by name bytes, kind, whether the ISO name gets a dot, and link
+    // field.
+    std::map<TKey, std::uint64_t> Records;
     std::uint64_t Entries = 0;
 };
 
@@ -341,8 +371,9 @@ const std::uint64_t kLongestRootPiece =
 // What an item's own entry adds at the root: its records (one per extent) in both root
 // directories, its continuation pieces, its path table entries if it is a directory. The number of
 // items at the root is not known, so collisions may need every digit.
-std::uint64_t RootEntry(TKind kind, const TName& name, std::uint64_t records) {
-    const TRecord record = IsoRecord(kind, name, kMostCollisionDigits);
+std::uint64_t RootEntry(TKind kind, const TName& name, std::uint64_t records,
+                        std::uint64_t link = 0) {
+    const TRecord record = IsoRecord(kind, name, kMostCollisionDigits, link);
     std::uint64_t bytes = Packed(SaturatingMul(record.Length, records), kRecordLimit);
     if (record.Continuation != 0) {
         if (record.Continuation <= kLongestRootPiece) {
@@ -391,6 +422,15 @@ class TIsoMeasure final : public Kvetra::TTreeMeasure {
         Sum = SaturatingAdd(Sum, DataBytes(bytes));
     }
 
+    // A link has its records and no data: its target goes into its SL field.
+    void Link(std::wstring_view name, std::uint64_t bytes) override {
+        if (Open.empty()) {
+            Sum = SaturatingAdd(Sum, RootEntry(TKind::Link, Describe(name), 1, LinkField(bytes)));
+        } else {
+            Open.back().Insert(TKind::Link, Describe(name), 1, LinkField(bytes));
+        }
+    }
+
     void LeaveDirectory() override {
         if (Open.empty()) {
             return;
@@ -411,6 +451,10 @@ class TIsoSizes final : public TSizeModel {
     std::uint64_t EntryItem(std::wstring_view name, std::uint64_t bytes) const override {
         return SaturatingAdd(RootEntry(EntryKind(bytes), Describe(name), Extents(bytes)),
                              DataBytes(bytes));
+    }
+
+    std::uint64_t LinkItem(std::wstring_view name, std::uint64_t bytes) const override {
+        return RootEntry(TKind::Link, Describe(name), 1, LinkField(bytes));
     }
 
     std::unique_ptr<Kvetra::TTreeMeasure> NewMeasure() const override {

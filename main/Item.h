@@ -3,14 +3,43 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace Vantorel {
 
+// An item's name as the reports show it: the prefix of the directory it was read from, then the
+// entry's own name. A collection may hold a million items, so the name takes one allocation of
+// exactly its length and a terminating zero, and a pointer in the item. A name holds no zero
+// character (no file name does).
+class TItemName {
+  public:
+    TItemName() = default;
+    TItemName(std::wstring_view prefix, std::wstring_view name);
+    TItemName(std::wstring_view text) : TItemName(std::wstring_view(), text) {}
+    TItemName(const std::wstring& text) : TItemName(std::wstring_view(text)) {}
+    TItemName(const wchar_t* text) : TItemName(std::wstring_view(text)) {}
+    TItemName(const TItemName& other) : TItemName(other.View()) {}
+    TItemName(TItemName&&) noexcept = default;
+    TItemName& operator=(const TItemName& other);
+    TItemName& operator=(TItemName&&) noexcept = default;
+    ~TItemName() = default;
+
+    std::wstring_view View() const {
+        return Text ? std::wstring_view(Text.get()) : std::wstring_view();
+    }
+    operator std::wstring_view() const { return View(); }
+
+    friend bool operator==(const TItemName& a, std::wstring_view b) { return a.View() == b; }
+
+  private:
+    std::unique_ptr<wchar_t[]> Text;  // zero-terminated; null for the empty name
+};
+
 struct TItem {
-    std::wstring Name;            // the directory's prefix, then the entry's own name
+    TItemName Name;               // the directory's prefix, then the entry's own name
     std::int64_t Size = 0;        // bytes, never negative; a directory's is the total of its files
     std::uint32_t Directory = 0;  // the position, from 0, of the directory it was read from
     std::uint32_t PrefixLength = 0;  // code units of Name that are the directory's prefix
@@ -18,7 +47,7 @@ struct TItem {
 
 // The entry's own name: its name within the directory it was read from.
 inline std::wstring_view EntryName(const TItem& item) {
-    return std::wstring_view(item.Name).substr(item.PrefixLength);
+    return item.Name.View().substr(item.PrefixLength);
 }
 
 // A combination of items: their positions in the item list, in increasing order. The search keeps

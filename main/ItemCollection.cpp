@@ -1,39 +1,70 @@
-// Item collection lists a directory once, then walks its subdirectories for their totals, several
-// at a time: reading a tree is bound by the system's per-file lookups, which the kernel serves on
-// every core at once. The items are then appended in listing order, exactly as a walk of one
-// subdirectory after the other would have appended them.
+// Item collection lists a directory once, appending an item for each entry as it comes (a
+// subdirectory with its size still to be measured), then walks the subdirectories for their sizes,
+// several at a time: reading a tree is bound by the system's per-file lookups, which the kernel
+// serves on every core at once. Every walk starts below the directory's own listing, which stays
+// open until they are over. What a walk could not read stays with its item and is reported, with
+// what the listing itself could not read, in listing order once every walk is over, exactly as a
+// walk of one subdirectory after the other would have reported it.
+//
+// An item keeps only its name and size; only what is still to be settled after the listing (a
+// subdirectory to walk, an entry that could not be read) takes more, so a flat directory of a
+// million files costs little more than their names.
 #include "ItemCollection.h"
 
+#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <limits>
+#include <memory>
 #include <sstream>
+#include <string_view>
 
+#include "Base/CheckedArithmetic.h"
 #include "Base/WorkSharing.h"
 #include "Errors/Exceptions.h"
-#include "FileSystem/FileFinder.h"
+#include "FileSystem/TreeWalk.h"
 #include "Platform/FileFind.h"
 #include "Platform/Paths.h"
+#include "Platform/SystemError.h"
 #include "Text/ConsoleText.h"
 
 namespace Vantorel {
 namespace {
 
 namespace Platform = Kvetra::Platform;
+using Kvetra::TTreeWalk;
 
-// A byte count as an item size. Only a directory total made of sparse files can exceed the signed
-// 64-bit range; stored as it is, it would turn negative, so it is refused instead.
-std::int64_t ItemSize(std::uint64_t bytes, const std::wstring& path) {
+// Top-level entries between two progress reports while a large directory is listed.
+constexpr std::uint64_t kProgressEvery = 4096;
+
+std::uint64_t SaturatingSum(std::uint64_t a, std::uint64_t b) {
+    std::uint64_t sum = 0;
+    return Kvetra::CheckedAdd(a, b, &sum) ? sum : std::numeric_limits<std::uint64_t>::max();
+}
+
+// The path of an entry of directory: the directory as typed, a separator, the name.
+std::wstring PathBelow(const std::wstring& directory, std::wstring_view name) {
+    std::wstring path;
+    path.reserve(directory.size() + 1 + name.size());
+    path = directory;
+    path += Platform::kPathSeparator;
+    path += name;
+    return path;
+}
+
+// A byte count as an item size. A total made of sparse files can exceed the signed 64-bit range;
+// stored as it is, it would turn negative, so it is refused instead.
+std::int64_t ItemSize(std::uint64_t bytes, const std::wstring& directory, std::wstring_view name) {
     if (bytes > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
         std::wostringstream message;
-        message << L"Размер '" << Kvetra::ShowableText(path) << L"' больше "
+        message << L"Размер '" << Kvetra::ShowableText(PathBelow(directory, name)) << L"' больше "
                 << std::numeric_limits<std::int64_t>::max() << L" B";
         Kvetra::RaiseAplError(message.str());
     }
     return static_cast<std::int64_t>(bytes);
 }
 
-// Closes the listing on every way out of ListEntries.
+// Closes the listing on every way out of CollectItems.
 class TListingHandle {
   public:
     explicit TListingHandle(Platform::HANDLE handle) : Handle(handle) {}
@@ -50,79 +81,192 @@ class TListingHandle {
     Platform::HANDLE Handle;
 };
 
-// One top-level entry on its way to becoming an item.
-struct TEntry {
-    std::wstring Name;
-    std::wstring Path;  // the directory, a separator, the name
-    bool IsDirectory = false;
-    std::uint64_t Bytes = 0;     // a file's size; a subdirectory's once it has been walked
-    std::exception_ptr Failure;  // what walking the subdirectory raised
+struct TFailure {
+    std::wstring Path;
+    Platform::DWORD Code;
 };
 
-// The entries of directory ("." and ".." aside), in listing order; none when it cannot be listed.
-std::vector<TEntry> ListEntries(const std::wstring& directory) {
-    std::vector<TEntry> entries;
+// What is still to be settled about a top-level entry once the listing is over, in listing order.
+struct TOutstanding {
+    static constexpr std::size_t kNoItem = std::numeric_limits<std::size_t>::max();
+
+    std::size_t Item = kNoItem;      // the item it is about; kNoItem for an entry that is not one
+    bool Walk = false;               // a subdirectory, to be walked for its size
+    std::uint64_t Bytes = 0;         // the item's size, once known
+    std::vector<TFailure> Failures;  // what could not be read, in the order it was met
+    std::exception_ptr Raised;       // what walking the subdirectory raised
+};
+
+// Reading progress, shared by the threads of one call.
+class TProgress {
+  public:
+    explicit TProgress(Kvetra::TReadListener* listener) : Listener(listener) {}
+
+    // Counts entries and bytes more and tells the listener, with the directory being read.
+    void Report(std::uint64_t entries, std::uint64_t bytes, const std::wstring& directory) {
+        if (Listener == nullptr) {
+            return;
+        }
+        const std::uint64_t allEntries = Add(Entries, entries);
+        const std::uint64_t allBytes = Add(Bytes, bytes);
+        Listener->Progress(allEntries, allBytes, directory);
+    }
+
+  private:
+    static std::uint64_t Add(std::atomic<std::uint64_t>& total, std::uint64_t amount) {
+        std::uint64_t seen = total.load(std::memory_order_relaxed);
+        while (!total.compare_exchange_weak(seen, SaturatingSum(seen, amount),
+                                            std::memory_order_relaxed)) {
+        }
+        return SaturatingSum(seen, amount);
+    }
+
+    Kvetra::TReadListener* Listener;
+    std::atomic<std::uint64_t> Entries{0};
+    std::atomic<std::uint64_t> Bytes{0};
+};
+
+// Walks a top-level subdirectory, telling a fresh measure of the model about everything below it,
+// and keeps its total and what could not be read.
+void MeasureSubdirectory(Platform::HANDLE listing, const std::wstring& directory,
+                         std::wstring_view name, const TSizeModel& model, TProgress& progress,
+                         TOutstanding& outstanding) {
+    const std::unique_ptr<Kvetra::TTreeMeasure> measure = model.NewMeasure();
+    TTreeWalk walk;
+    walk.StartBelow(listing, directory, name);
+    std::uint64_t entries = 0;
+    std::uint64_t bytes = 0;
+    for (;;) {
+        switch (walk.Next()) {
+            case TTreeWalk::TStep::EnterDirectory:
+                measure->EnterDirectory(walk.Name());
+                if (walk.Depth() > 1) {
+                    ++entries;  // the subdirectory itself was counted with the top-level entries
+                }
+                progress.Report(entries, bytes, walk.Path());
+                entries = 0;
+                bytes = 0;
+                break;
+            case TTreeWalk::TStep::Entry: {
+                const std::uint64_t size = Kvetra::EntrySize(walk.Data());
+                if (Kvetra::IsLink(walk.Data())) {
+                    measure->Link(walk.Name(), size);
+                } else {
+                    measure->Entry(walk.Name(), size);
+                }
+                ++entries;
+                bytes = SaturatingSum(bytes, size);
+                break;
+            }
+            case TTreeWalk::TStep::CannotRead:
+                outstanding.Failures.push_back(TFailure{walk.FailedPath(), walk.Error()});
+                break;
+            case TTreeWalk::TStep::LeaveDirectory:
+                measure->LeaveDirectory();
+                break;
+            case TTreeWalk::TStep::End:
+                outstanding.Bytes = measure->Total();
+                return;
+        }
+    }
+}
+
+}  // namespace
+
+void CollectItems(const std::wstring& directory, const std::wstring& prefix,
+                  std::vector<TItem>& items, std::uint32_t directoryIndex, const TSizeModel& model,
+                  Kvetra::TReadListener* listener) {
     if (directory.empty()) {
         // Not a directory; the pattern would name the root.
-        return entries;
+        return;
     }
+    TProgress progress(listener);
     Platform::WIN32_FIND_DATAW data{};
     // The directory is taken as typed; one that already ends in a separator gets a second one,
     // which the file system ignores.
     const std::wstring pattern = directory + Platform::kPathSeparator + L'*';
     const TListingHandle listing(Platform::FindFirstFileW(pattern.c_str(), &data));
     if (listing.Get() == Platform::INVALID_HANDLE_VALUE) {
-        return entries;
+        const Platform::DWORD error = Platform::GetLastError();
+        if (error != 0 && listener != nullptr) {
+            listener->CannotRead(directory, Platform::SystemErrorText(error));
+        }
+        return;
     }
+
+    const auto prefixLength = static_cast<std::uint32_t>(prefix.size());
+    std::vector<TOutstanding> outstanding;
+    std::uint64_t entries = 0;
+    std::uint64_t bytes = 0;
     do {
         if (Kvetra::IsDotOrDotDot(data.cFileName)) {
             continue;
         }
-        TEntry& entry = entries.emplace_back();
-        entry.Name = data.cFileName;
-        entry.Path = directory + Platform::kPathSeparator + data.cFileName;
-        entry.IsDirectory = (data.dwFileAttributes & Platform::FILE_ATTRIBUTE_DIRECTORY) != 0;
-        if (!entry.IsDirectory) {
-            entry.Bytes = Kvetra::EntrySize(data);
+        const std::wstring_view name(data.cFileName);
+        if (data.dwLookupError != 0) {
+            outstanding.emplace_back().Failures.push_back(
+                TFailure{PathBelow(directory, name), data.dwLookupError});
+        } else if (Kvetra::IsDirectoryToEnter(data)) {
+            items.push_back(TItem{TItemName(prefix, name), 0, directoryIndex, prefixLength});
+            TOutstanding& walk = outstanding.emplace_back();
+            walk.Item = items.size() - 1;
+            walk.Walk = true;
+        } else {
+            const std::uint64_t listed = Kvetra::EntrySize(data);
+            bytes = SaturatingSum(bytes, listed);
+            const std::uint64_t size =
+                Kvetra::IsLink(data) ? model.LinkItem(name, listed) : model.EntryItem(name, listed);
+            const bool fits = size <= static_cast<std::uint64_t>(INT64_MAX);
+            items.push_back(TItem{TItemName(prefix, name),
+                                  fits ? static_cast<std::int64_t>(size) : 0, directoryIndex,
+                                  prefixLength});
+            if (!fits) {
+                // Refused in listing order, below.
+                TOutstanding& refused = outstanding.emplace_back();
+                refused.Item = items.size() - 1;
+                refused.Bytes = size;
+            }
+        }
+        if (++entries % kProgressEvery == 0) {
+            progress.Report(kProgressEvery, bytes, directory);
+            bytes = 0;
         }
     } while (Platform::FindNextFileW(listing.Get(), &data) != 0);
-    return entries;
-}
+    const Platform::DWORD listingError = Platform::GetLastError();
+    progress.Report(entries % kProgressEvery, bytes, directory);
 
-// Walks every subdirectory entry for its total. Each walk is independent of the others, so they
-// run on as many cores as the machine offers; each walker stays on one thread.
-void SizeSubdirectories(std::vector<TEntry>& entries) {
-    std::vector<TEntry*> subdirectories;
-    for (TEntry& entry : entries) {
-        if (entry.IsDirectory) {
-            subdirectories.push_back(&entry);
+    std::vector<TOutstanding*> walks;
+    for (TOutstanding& entry : outstanding) {
+        if (entry.Walk) {
+            walks.push_back(&entry);
         }
     }
-    Kvetra::TWorkSharing::Instance().ForEachRange(
-        subdirectories.size(), 1, [&subdirectories](std::size_t begin, std::size_t end) {
-            for (std::size_t i = begin; i < end; ++i) {
-                TEntry& entry = *subdirectories[i];
-                try {
-                    entry.Bytes = Kvetra::GetDirectorySize(entry.Path);
-                } catch (...) {
-                    entry.Failure = std::current_exception();
-                }
-            }
-        });
-}
-
-}  // namespace
-
-void CollectItems(const std::wstring& directory, const std::wstring& prefix,
-                  std::vector<TItem>& items, std::uint32_t directoryIndex) {
-    std::vector<TEntry> entries = ListEntries(directory);
-    SizeSubdirectories(entries);
-    for (const TEntry& entry : entries) {
-        if (entry.Failure) {
-            std::rethrow_exception(entry.Failure);
+    Kvetra::ForEachIndex(walks.size(), Kvetra::SharingThreads(), [&](std::size_t k) {
+        TOutstanding& walk = *walks[k];
+        try {
+            MeasureSubdirectory(listing.Get(), directory, EntryName(items[walk.Item]), model,
+                                progress, walk);
+        } catch (...) {
+            walk.Raised = std::current_exception();
         }
-        items.push_back(TItem{prefix + entry.Name, ItemSize(entry.Bytes, entry.Path),
-                              directoryIndex, static_cast<std::uint32_t>(prefix.size())});
+    });
+
+    for (const TOutstanding& entry : outstanding) {
+        if (listener != nullptr) {
+            for (const TFailure& failure : entry.Failures) {
+                listener->CannotRead(failure.Path, Platform::SystemErrorText(failure.Code));
+            }
+        }
+        if (entry.Raised) {
+            std::rethrow_exception(entry.Raised);
+        }
+        if (entry.Item != TOutstanding::kNoItem) {
+            TItem& item = items[entry.Item];
+            item.Size = ItemSize(entry.Bytes, directory, EntryName(item));
+        }
+    }
+    if (listingError != 0 && listener != nullptr) {
+        listener->CannotRead(directory, Platform::SystemErrorText(listingError));
     }
 }
 

@@ -25,6 +25,7 @@ constexpr TOptionSpec kOptions[] = {
     {TOptionId::Output, L'o', L"output", true},              // the list file
     {TOptionId::Null, L'0', L"null", false},                 // list paths end in a zero byte
     {TOptionId::GraftPoints, L'g', L"graft-points", false},  // list of graft points
+    {TOptionId::Iso, L'i', L"iso", false},                   // sizes on a mastered disc
     {TOptionId::Quiet, L'q', L"quiet", false},               // no progress line
     {TOptionId::Span, L's', L"span", false},                 // several media
 };
@@ -213,6 +214,7 @@ const char* const g_OptionsHelp =
     "  -o, --output=ФАЙЛ   записывать выбранные элементы в ФАЙЛ, по пути в строке\n"
     "  -0, --null          завершать пути в ФАЙЛЕ нулевым байтом (xargs -0)\n"
     "  -g, --graft-points  писать ФАЙЛ для xorriso -graft-points -path-list\n"
+    "  -i, --iso           считать размеры как в образе ISO 9660 (xorriso -r -J)\n"
     "  -s, --span          заполнять носители один за другим; в имени ФАЙЛА %d\n"
     "  -q, --quiet         не показывать ход чтения и поиска\n"
     "  -h, --help          показать эту справку и выйти\n"

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "Base/CheckedArithmetic.h"
 #include "Platform/Termination.h"
@@ -28,7 +29,7 @@ void WriteWhole() {
 
 // Names without an unshowable character, nearly all of them, are written as they are, without a
 // copy.
-void WriteItemName(const std::wstring& name) {
+void WriteItemName(std::wstring_view name) {
     if (std::none_of(name.begin(), name.end(), Kvetra::IsUnshowable)) {
         Kvetra::ConsoleWrite(std::cout, name);
         return;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Item.h"
@@ -19,7 +20,7 @@ void ReportOversized(const std::vector<TItem>& items, std::int64_t volume);
 
 // Writes an item's name to the console, every character that would act on the terminal instead of
 // showing (a control character) shown as '?'. Writes no line end.
-void WriteItemName(const std::wstring& name);
+void WriteItemName(std::wstring_view name);
 
 // Shows one combination that leaves remainder bytes of the volume unused: a header, the space left
 // unused, the name of each selected item of items on a line of its own, and their total. The total

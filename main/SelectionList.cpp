@@ -8,6 +8,7 @@
 #include "GraftPoint.h"
 #include "Platform/Paths.h"
 #include "Platform/StandardStreams.h"
+#include "Platform/SystemError.h"
 #include "Platform/Termination.h"
 #include "Text/ConsoleText.h"
 
@@ -25,7 +26,7 @@ constexpr int kWriteCostFactor = 20;
 [[noreturn]] void RaiseWriteError(const std::wstring& path, int error) {
     std::wostringstream message;
     message << L"Не удалось записать список '" << Kvetra::ShowableText(path) << L"': "
-            << Kvetra::Platform::ErrorText(error);
+            << Kvetra::Platform::SystemErrorText(static_cast<Kvetra::Platform::DWORD>(error));
     Kvetra::RaiseAplError(message.str());
 }
 

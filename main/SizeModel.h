@@ -17,6 +17,12 @@ class TSizeModel {
     // The size that a top-level entry which is not a directory counts with.
     virtual std::uint64_t EntryItem(std::wstring_view name, std::uint64_t bytes) const = 0;
 
+    // The size that a top-level symbolic link (on Windows any reparse point) counts with; bytes is
+    // the length of what it points to. As an entry of that size unless the model knows better.
+    virtual std::uint64_t LinkItem(std::wstring_view name, std::uint64_t bytes) const {
+        return EntryItem(name, bytes);
+    }
+
     // A fresh measure for the walk of one top-level directory; its Total is the item's size.
     virtual std::unique_ptr<Kvetra::TTreeMeasure> NewMeasure() const = 0;
 

@@ -53,7 +53,7 @@ using TFlatItems = std::vector<std::pair<std::string, std::int64_t>>;
 TFlatItems Flatten(const std::vector<Vantorel::TItem>& items) {
     TFlatItems flat;
     for (const Vantorel::TItem& item : items) {
-        flat.emplace_back(VantorelTest::Utf8(item.Name), item.Size);
+        flat.emplace_back(VantorelTest::Utf8(std::wstring(item.Name)), item.Size);
     }
     return flat;
 }

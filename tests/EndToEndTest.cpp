@@ -322,4 +322,44 @@ TEST_F(EndToEnd, AReaderThatGoesAwayEndsTheRunAlsoWithBrokenPipesIgnored) {
     EXPECT_EQ(result.Signal, SIGPIPE);
 }
 
+// What cannot be read is said on standard error, one warning each, at most twenty and then how
+// many more; standard output is what it would be without them, and the exit code is 2.
+TEST_F(EndToEnd, WhatCannotBeReadIsWarnedAboutWithExitCodeTwo) {
+    Tree.MakeFile("Films/a.avi", 100);
+    Tree.MakeFile("Films/locked/inside", 1000);
+    for (int i = 0; i < 22; ++i) {
+        Tree.MakeFile("Music/shut" + std::to_string(10 + i) + "/x", 1);
+    }
+    ASSERT_EQ(::chmod(Tree.Path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod((Films + "/locked").c_str(), 0), 0);
+    for (int i = 0; i < 22; ++i) {
+        ASSERT_EQ(::chmod((Music + "/shut" + std::to_string(10 + i)).c_str(), 0), 0);
+    }
+    const auto seen = VantorelTest::RunWithoutPrivileges([&] {
+        std::string out;
+        for (const std::vector<std::string>& args :
+             std::vector<std::vector<std::string>>{{Films, "1000"}, {Music, "1000"}}) {
+            const VantorelTest::TRunResult result = RunVantorel(args);
+            out += std::to_string(result.ExitCode) + "\n" + result.Errors + "--\n" +
+                   MaskTimes(result.Output) + "==\n";
+        }
+        return out;
+    });
+    if (!seen) {
+        GTEST_SKIP() << VantorelTest::kCannotRefuse;
+    }
+    std::string warnings;
+    for (int i = 0; i < 20; ++i) {
+        warnings += "vantorel: cannot read '" + Music + "/shut" + std::to_string(10 + i) +
+                    "': Permission denied\n";
+    }
+    warnings += "vantorel: 2 more could not be read\n";
+    EXPECT_EQ(*seen, "2\nvantorel: cannot read '" + Films + "/locked': Permission denied\n--\n" +
+                         Transcript("Желаемый объём:  1000 B\n" + Reading({Films}) +
+                                    Searched(Solution("900 B", {"a.avi"}, "100 B"))) +
+                         "==\n2\n" + warnings + "--\n" +
+                         Transcript("Желаемый объём:  1000 B\n" + Reading({Music}) + Searched()) +
+                         "==\n");
+}
+
 }  // namespace

@@ -83,14 +83,21 @@ std::vector<std::string> SortedNames(const std::string& directory) {
     return names;
 }
 
+bool IsLink(const std::string& path) {
+    struct stat data {};
+    return ::lstat(path.c_str(), &data) == 0 && S_ISLNK(data.st_mode);
+}
+
 // Walks a directory as the walker does: entries in order of their names, byte by byte, a
-// subdirectory entered where it is met, links not followed.
+// subdirectory entered where it is met, links told apart and not followed.
 void Walk(const std::string& path, const std::string& name, Kvetra::TTreeMeasure& measure) {
     measure.EnterDirectory(Wide(name));
     for (const std::string& entry : SortedNames(path)) {
         const std::string below = path + "/" + entry;
         if (IsRealDirectory(below)) {
             Walk(below, entry, measure);
+        } else if (IsLink(below)) {
+            measure.Link(Wide(entry), OwnSize(below));
         } else {
             measure.Entry(Wide(entry), OwnSize(below));
         }
@@ -126,6 +133,8 @@ std::vector<TModelItem> ModelItems(const std::string& directory) {
             const auto measure = model.NewMeasure();
             Walk(item.Path, name, *measure);
             item.Size = measure->Total();
+        } else if (IsLink(item.Path)) {
+            item.Size = model.LinkItem(Wide(name), OwnSize(item.Path));
         } else {
             item.Size = model.EntryItem(Wide(name), OwnSize(item.Path));
         }
@@ -287,8 +296,8 @@ void CollidingAndOddNames(const TTempDir& tree) {
     tree.MakeFile("src/odd/x.verylongextension123", 10);
 }
 
-// Symbolic links of realistic targets and pipes: the model counts them as files of their own
-// size.
+// Symbolic links of realistic targets, at the top and below it, one too long for its record, and
+// pipes.
 void LinksAndPipes(const TTempDir& tree) {
     tree.MakeFile("src/lib/libthing.so.1.2.3", 200000);
     for (int i = 0; i < 40; ++i) {
@@ -299,6 +308,7 @@ void LinksAndPipes(const TTempDir& tree) {
     }
     tree.MakeLink("src/absolute", "/usr/share/common-licenses/GPL-3");
     tree.MakeLink("src/lib/slashes", std::string(900, '/'));
+    tree.MakeLink("src/top link", "lib/libthing.so.1.2.3");
     const std::string pipe = tree.MakeDir("src/pipes") + "/fifo";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
     ASSERT_EQ(::mkfifo((tree.Path() + "/src/top fifo").c_str(), 0644), 0);
@@ -358,11 +368,10 @@ TEST(IsoSize, NeverBelowWhatXorrisoMastersAndCloseToIt) {
                   << static_cast<long long>(model - mastered) << " B\n";
         EXPECT_GE(model, mastered);
         // The model's excess: up to 16 blocks in the fixed overhead (the data's start, the path
-        // tables' rounding); the whole data block it gives every symbolic link; and the bounds on
-        // names and on packing records in an unknown order, which cost at most about a quarter of
-        // the structures and rarely more than one block per directory tree.
-        EXPECT_LE(model - std::min(model, mastered),
-                  16 * kBlock + contents.Links * kBlock + metadata / 4);
+        // tables' rounding), and the bounds on names, link fields and on packing records in an
+        // unknown order, which cost at most about a quarter of the structures and rarely more than
+        // one block per directory tree.
+        EXPECT_LE(model - std::min(model, mastered), 16 * kBlock + metadata / 4);
     }
 }
 

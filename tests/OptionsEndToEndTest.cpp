@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -214,6 +216,60 @@ TEST_F(Options, AGraftPointListMakesTheDiscThatWasChosen) {
     std::sort(found.begin(), found.end());
     EXPECT_EQ(found, (std::vector<std::string>{"Music (2) dir", "Music (2)/b.flac 400", "Music dir",
                                                "Music/a.flac 300", "x=y\\z 100"}));
+}
+
+// Blocks of 2048 bytes that xorriso's image of a graft-point list takes, in bytes; 0 (with a
+// failure) when it cannot tell.
+std::uint64_t MasteredBytes(const std::string& list) {
+    const std::string command =
+        "xorriso -as mkisofs -r -J -iso-level 3 -graft-points -path-list '" + list +
+        "' -print-size 2>/dev/null";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    std::string output;
+    char buffer[256];
+    for (std::size_t n; pipe != nullptr && (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+        output.append(buffer, n);
+    }
+    EXPECT_EQ(pipe != nullptr ? ::pclose(pipe) : -1, 0) << command;
+    try {
+        return std::stoull(output) * 2048;
+    } catch (const std::exception&) {
+        ADD_FAILURE() << "xorriso printed no size: '" << output << "'";
+        return 0;
+    }
+}
+
+// With --iso the choice counts what the items take on the disc: mastered by xorriso from the list
+// the program wrote, it fits an 80-minute CD-R and leaves less than 1% of it unused. Folders of
+// many small files, which the byte count alone would overfill the disc with.
+TEST_F(Options, ADiscMasteredFromAnIsoChoiceFitsTheMedium) {
+    if (!VantorelTest::HaveProgram("xorriso")) {
+        GTEST_SKIP() << "xorriso is not installed (Debian: apt-get install xorriso), so no image "
+                        "can be mastered";
+    }
+    const long long capacity = 737280000;
+    std::mt19937_64 random(7);
+    for (int folder = 0; folder < 30; ++folder) {
+        const std::string name = "Films/Folder " + std::to_string(folder);
+        const int files = 20 + static_cast<int>(random() % 60);
+        for (int file = 0; file < files; ++file) {
+            Tree.MakeFile(name + "/photo " + std::to_string(file) + ".jpg",
+                          static_cast<long long>(random() % 3000000));
+        }
+    }
+    const std::string list = Tree.Path() + "/cd.list";
+    const VantorelTest::TRunResult result =
+        RunVantorel({"-q", "--iso", "-g", "-o", list, Films, std::to_string(capacity)});
+    ASSERT_EQ(result.ExitCode, 0) << result.Output;
+    EXPECT_NE(result.Output.find("Из них займут структуры ISO 9660:  "), std::string::npos);
+    const std::uint64_t image = MasteredBytes(list);
+    EXPECT_LE(image, static_cast<std::uint64_t>(capacity));
+    EXPECT_GE(image, static_cast<std::uint64_t>(capacity) / 100 * 99);
+    // Counted in bytes alone, the same choice overfills the disc.
+    const std::string byteList = Tree.Path() + "/bytes.list";
+    ASSERT_EQ(RunVantorel({"-q", "-g", "-o", byteList, Films, std::to_string(capacity)}).ExitCode,
+              0);
+    EXPECT_GT(MasteredBytes(byteList), static_cast<std::uint64_t>(capacity));
 }
 
 }  // namespace

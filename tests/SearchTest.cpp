@@ -703,7 +703,7 @@ TEST(SearchSubsets, SearchesOneListAfterAnotherAsFromScratch) {
 std::wstring NamesInOrder(const std::vector<TItem>& items) {
     std::wstring names;
     for (const TItem& item : items) {
-        names += item.Name + L";";
+        names += std::wstring(item.Name) + L";";
     }
     return names;
 }
@@ -723,7 +723,8 @@ TEST(SortLargestFirst, KeepsTheOrderOfEqualSizes) {
     for (std::size_t i = 1; i < many.size(); ++i) {
         const TItem& a = many[i - 1];
         const TItem& b = many[i];
-        ASSERT_TRUE(a.Size > b.Size || (a.Size == b.Size && std::stoi(a.Name) < std::stoi(b.Name)))
+        ASSERT_TRUE(a.Size > b.Size || (a.Size == b.Size && std::stoi(std::wstring(a.Name)) <
+                                                                std::stoi(std::wstring(b.Name))))
             << "position " << i;
     }
 }

@@ -25,7 +25,7 @@ const std::string kHyphens(79, '-');
 std::wstring NamesInOrder(const std::vector<TItem>& items) {
     std::wstring names;
     for (const TItem& item : items) {
-        names += item.Name + L";";
+        names += std::wstring(item.Name.View()) + L";";
     }
     return names;
 }

@@ -1,10 +1,9 @@
-// Sharing a loop between threads: every step once, with or without helpers, loop after loop.
+// Sharing a loop between threads: every step once, whatever the number of threads, with the
+// threads started for the loop really taking part, and loops from several threads at once.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -14,48 +13,27 @@
 
 namespace {
 
-using Kvetra::TWorkSharing;
-
-// Runs loops of every count and chunk below on the pool and checks that each index is covered
-// exactly once and that no range is longer than the chunk.
-void ExpectEveryIndexOnce(TWorkSharing& pool) {
-    for (std::size_t count : {0u, 1u, 2u, 7u, 8u, 9u, 1000u}) {
-        for (std::size_t chunk : {0u, 1u, 3u, 8u, 64u}) {
+TEST(WorkSharing, EveryIndexIsDoneExactlyOnceWhateverTheNumberOfThreads) {
+    for (unsigned threads : {0u, 1u, 2u, 4u, 9u}) {
+        for (std::size_t count : {0u, 1u, 2u, 7u, 1000u}) {
             std::vector<std::atomic<int>> hits(count);
-            std::atomic<bool> tooLong{false};
-            pool.ForEachRange(count, chunk, [&](std::size_t begin, std::size_t end) {
-                if (end - begin > std::max<std::size_t>(chunk, 1) || begin >= end) {
-                    tooLong = true;
-                }
-                for (std::size_t i = begin; i < end; ++i) {
-                    ++hits[i];
-                }
-            });
-            EXPECT_FALSE(tooLong) << count << "/" << chunk;
+            Kvetra::ForEachIndex(count, threads, [&](std::size_t i) { ++hits[i]; });
             for (std::size_t i = 0; i < count; ++i) {
-                ASSERT_EQ(hits[i], 1) << "index " << i << " of " << count << "/" << chunk;
+                ASSERT_EQ(hits[i], 1)
+                    << "index " << i << " of " << count << ", " << threads << " threads";
             }
         }
     }
+    EXPECT_GE(Kvetra::SharingThreads(), 1u);
+    EXPECT_LE(Kvetra::SharingThreads(), 4u);
 }
 
-TEST(WorkSharing, EveryIndexIsDoneExactlyOnceWhateverTheNumberOfHelpers) {
-    for (unsigned helpers : {0u, 1u, 3u}) {
-        SCOPED_TRACE(helpers);
-        TWorkSharing pool(helpers);
-        EXPECT_EQ(pool.Helpers(), helpers);
-        ExpectEveryIndexOnce(pool);
-    }
-    ExpectEveryIndexOnce(TWorkSharing::Instance());
-}
-
-TEST(WorkSharing, HelpersTakePartWhileTheCallerWorks) {
-    TWorkSharing pool(1);
+TEST(WorkSharing, TheThreadsStartedForALoopTakePart) {
     // Each step waits (up to a generous limit) until another thread has entered a step too: with
-    // a helper taking part, two threads meet.
+    // a second thread taking part, the two meet.
     std::mutex mutex;
     std::set<std::thread::id> threads;
-    pool.ForEachRange(2, 1, [&](std::size_t, std::size_t) {
+    Kvetra::ForEachIndex(2, 2, [&](std::size_t) {
         {
             const std::lock_guard lock(mutex);
             threads.insert(std::this_thread::get_id());
@@ -72,18 +50,16 @@ TEST(WorkSharing, HelpersTakePartWhileTheCallerWorks) {
         }
     });
     EXPECT_EQ(threads.size(), 2u);
+    EXPECT_EQ(threads.count(std::this_thread::get_id()), 1u) << "the caller takes part";
 }
 
-TEST(WorkSharing, LoopsFromSeveralThreadsTakeTurns) {
-    TWorkSharing pool(1);
+TEST(WorkSharing, LoopsFromSeveralThreadsRunSideBySide) {
     std::atomic<int> total{0};
     std::vector<std::thread> callers;
     for (int t = 0; t < 4; ++t) {
         callers.emplace_back([&] {
             for (int loop = 0; loop < 50; ++loop) {
-                pool.ForEachRange(100, 4, [&](std::size_t begin, std::size_t end) {
-                    total += static_cast<int>(end - begin);
-                });
+                Kvetra::ForEachIndex(100, 3, [&](std::size_t) { ++total; });
             }
         });
     }

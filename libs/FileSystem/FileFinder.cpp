@@ -1,13 +1,8 @@
-// The walk keeps one level per directory on the current path. Each level holds an open listing and
-// the entry it will process next. A step looks at the top level's pending entry: a directory is
-// entered by appending its name to the current path and pushing a level for it (after the parent
-// has moved past it); a file is handed out if accepted. A level whose listing has ended is popped,
-// cutting its part off the current path, on the step after its last file was handed out, so that
-// the current path still names that file's directory while the caller reads it.
+// The walker is a filter over TTreeWalk's steps: it keeps the path of the current directory, in
+// the form its callers expect (ending in a separator), and stops at the files it accepts.
 #include "FileSystem/FileFinder.h"
 
 #include <algorithm>
-#include <cwchar>
 #include <string_view>
 
 #include "Base/CheckedArithmetic.h"
@@ -15,9 +10,6 @@
 
 namespace Kvetra {
 namespace {
-
-using Platform::FILE_ATTRIBUTE_DIRECTORY;
-using Platform::INVALID_HANDLE_VALUE;
 
 // Code unit by code unit as unsigned values, so the order does not depend on the signedness of
 // wchar_t; a prefix orders first. Case counts.
@@ -34,26 +26,10 @@ std::wstring_view ExtensionOf(std::wstring_view name) {
     return dot == std::wstring_view::npos ? name : name.substr(dot + 1);
 }
 
-// Moves a level to its next entry; a listing that has ended is closed at once.
-void Advance(TFindLevel& level) {
-    if (Platform::FindNextFileW(level.Handle, &level.PendingData) == 0) {
-        Platform::FindClose(level.Handle);
-        level.Handle = INVALID_HANDLE_VALUE;
-    }
-}
-
 }  // namespace
-
-bool IsDotOrDotDot(const wchar_t* name) {
-    return name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'));
-}
 
 TFileFinder::TFileFinder(const std::wstring& startPath) {
     Reset(startPath, {}, true);
-}
-
-TFileFinder::~TFileFinder() {
-    Close();
 }
 
 void TFileFinder::Reset(const std::wstring& startPath, const std::vector<std::wstring>& extensions,
@@ -62,25 +38,13 @@ void TFileFinder::Reset(const std::wstring& startPath, const std::vector<std::ws
     Extensions = extensions;
     std::sort(Extensions.begin(), Extensions.end(), OrdinalLess);
     Directory = startPath;
-    Recursive = recursive;
     if (Directory.empty() || Directory.back() != Platform::kPathSeparator) {
         Directory += Platform::kPathSeparator;
     }
-    // Pushed even when the listing fails to open, so the first step ends the walk.
-    Levels.push_back(OpenLevel(Directory.size()));
+    Walk.Start(startPath, recursive);
 }
 
-TFindLevel TFileFinder::OpenLevel(std::size_t addedLength) const {
-    TFindLevel level{INVALID_HANDLE_VALUE, addedLength, {}};
-    std::wstring pattern;
-    pattern.reserve(Directory.size() + 1);
-    pattern += Directory;
-    pattern += L'*';
-    level.Handle = Platform::FindFirstFileW(pattern.c_str(), &level.PendingData);
-    return level;
-}
-
-bool TFileFinder::IsAccepted(const wchar_t* name) const {
+bool TFileFinder::IsAccepted(std::wstring_view name) const {
     if (Extensions.empty()) {
         return true;
     }
@@ -90,80 +54,61 @@ bool TFileFinder::IsAccepted(const wchar_t* name) const {
 }
 
 bool TFileFinder::Next() {
-    while (!Levels.empty()) {
-        TFindLevel& top = Levels.back();
-        if (top.Handle == INVALID_HANDLE_VALUE) {
-            Directory.resize(Directory.size() - top.AddedLength);
-            Levels.pop_back();
-            continue;
-        }
-        const Platform::WIN32_FIND_DATAW& entry = top.PendingData;
-        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-            if (!Recursive || IsDotOrDotDot(entry.cFileName)) {
-                Advance(top);
-                continue;
-            }
-            // Room first, so that nothing below can fail halfway: the push cannot fail and leave
-            // the child's listing open, and the path does not end up with half a step. This may
-            // move the levels: `top` and `entry` are not used after it.
-            const std::size_t length = std::wcslen(entry.cFileName) + 1;
-            Directory.reserve(Directory.size() + length);
-            if (Levels.size() == Levels.capacity()) {
-                Levels.reserve(2 * Levels.size() + 8);
-            }
-            TFindLevel& parent = Levels.back();
-            Directory += parent.PendingData.cFileName;
-            Directory += Platform::kPathSeparator;
-            TFindLevel child = OpenLevel(length);
-            // The parent moves past the subdirectory before the child goes on top.
-            try {
-                Advance(parent);
-            } catch (...) {
-                if (child.Handle != INVALID_HANDLE_VALUE) {
-                    Platform::FindClose(child.Handle);
+    for (;;) {
+        switch (Walk.Next()) {
+            case TTreeWalk::TStep::EnterDirectory:
+                if (Walk.Depth() > 1) {
+                    EnteredAt.push_back(Directory.size());
+                    Directory += Walk.Name();
+                    Directory += Platform::kPathSeparator;
                 }
-                throw;
-            }
-            Levels.push_back(child);
-            continue;
-        }
-        const bool accepted = IsAccepted(entry.cFileName);
-        if (accepted) {
-            Data = entry;
-            Name = entry.cFileName;
-        }
-        Advance(top);
-        if (accepted) {
-            return true;
+                break;
+            case TTreeWalk::TStep::LeaveDirectory:
+                if (!EnteredAt.empty() && Walk.Depth() > 0) {
+                    Directory.resize(EnteredAt.back());
+                    EnteredAt.pop_back();
+                }
+                break;
+            case TTreeWalk::TStep::Entry:
+                if (IsAccepted(Walk.Name())) {
+                    Name = Walk.Name();
+                    return true;
+                }
+                break;
+            case TTreeWalk::TStep::CannotRead:
+                break;
+            case TTreeWalk::TStep::End:
+                Name.clear();
+                Directory.clear();
+                EnteredAt.clear();
+                return false;
         }
     }
-    return false;
 }
 
 void TFileFinder::Close() {
-    for (TFindLevel& level : Levels) {
-        if (level.Handle != INVALID_HANDLE_VALUE) {
-            Platform::FindClose(level.Handle);
-            level.Handle = INVALID_HANDLE_VALUE;
-        }
-    }
-    Levels.clear();
+    Walk.Close();
     Name.clear();
     Directory.clear();
+    EnteredAt.clear();
     Extensions.clear();
 }
 
 std::uint64_t GetDirectorySize(const std::wstring& path) {
-    TFileFinder finder(path);
+    TTreeWalk walk;
+    walk.Start(path);
     std::uint64_t total = 0;
-    while (finder.Next()) {
-        if (!CheckedAdd(total, EntrySize(finder.CurrentData()), &total)) {
+    for (;;) {
+        const TTreeWalk::TStep step = walk.Next();
+        if (step == TTreeWalk::TStep::End) {
+            return total;
+        }
+        if (step == TTreeWalk::TStep::Entry && !CheckedAdd(total, EntrySize(walk.Data()), &total)) {
             // Files this large exist only as sparse files; the caller still learns the total is
             // beyond any medium.
             return UINT64_MAX;
         }
     }
-    return total;
 }
 
 }  // namespace Kvetra

@@ -6,29 +6,23 @@
 #include <string>
 #include <vector>
 
+#include "FileSystem/TreeWalk.h"
 #include "Platform/FileFind.h"
 
 namespace Kvetra {
 
-// One open directory on the walker's current path.
-struct TFindLevel {
-    Platform::HANDLE Handle;  // INVALID_HANDLE_VALUE once the listing failed to open or has ended
-    std::size_t AddedLength;  // characters this level appended to CurrentDir
-    Platform::WIN32_FIND_DATAW
-        PendingData;  // the next entry not yet processed, while Handle is open
-};
-
 // Hands out the files below a start directory, depth first, in listing order: a subdirectory is
-// entered when it is met, so the files below it come before the entries that follow it. Only
-// files are handed out, never directories. The walk keeps a stack of open listings, one per level
-// of the current path, instead of recursing, so its memory grows with the depth of the tree, not
-// with the number of files. Nothing that cannot be read is reported: a directory that cannot be
-// listed contributes no files, and the walk goes on with its siblings.
+// entered when it is met, so the files below it come before the entries that follow it. Only files
+// are handed out, never directories; "files" are all entries that are not directories to enter,
+// symbolic links (and on Windows junctions) among them, which are never followed. The walk is a
+// TTreeWalk: its memory grows with the depth of the tree, not with the number of files, and a deep
+// tree costs time in proportion to its size. Nothing that cannot be read is reported: a directory
+// that cannot be listed contributes no files, an entry that cannot be looked up is left out, and
+// the walk goes on with its siblings (TTreeWalk tells about both, for those who report them).
 class TFileFinder {
   public:
     // Ready to walk startPath, every file accepted, subdirectories entered.
     explicit TFileFinder(const std::wstring& startPath);
-    ~TFileFinder();
     TFileFinder(const TFileFinder&) = delete;
     TFileFinder& operator=(const TFileFinder&) = delete;
 
@@ -49,34 +43,21 @@ class TFileFinder {
 
     const std::wstring& CurrentName() const { return Name; }
     const std::wstring& CurrentDir() const { return Directory; }
-    const Platform::WIN32_FIND_DATAW& CurrentData() const { return Data; }
+    const Platform::WIN32_FIND_DATAW& CurrentData() const { return Walk.Data(); }
 
   private:
+    TTreeWalk Walk;
     std::wstring Name;       // of the file the walker is on
     std::wstring Directory;  // of the directory being read, ending in a separator; empty when over
-    bool Recursive = true;
-    Platform::WIN32_FIND_DATAW Data{};     // the listing's record of the file the walker is on
+    std::vector<std::size_t> EnteredAt;    // the length of Directory before each subdirectory
     std::vector<std::wstring> Extensions;  // sorted; empty accepts every file
-    // One level per directory on the current path; the last is the directory being read. The
-    // lengths the levels added sum to the length of Directory.
-    std::vector<TFindLevel> Levels;
 
-    // Opens the listing of CurrentDir as a new level that appended addedLength characters.
-    TFindLevel OpenLevel(std::size_t addedLength) const;
-    bool IsAccepted(const wchar_t* name) const;
+    bool IsAccepted(std::wstring_view name) const;
 };
 
-// True for the entries "." and ".." that a listing holds besides the directory's own entries.
-bool IsDotOrDotDot(const wchar_t* name);
-
-// An entry's size in bytes, from the two 32-bit words of its record.
-inline std::uint64_t EntrySize(const Platform::WIN32_FIND_DATAW& data) {
-    return (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
-}
-
 // The total size in bytes of every file below path, at any depth; 0 when nothing can be read.
-// Only files count; symbolic links count with their own size and are not followed. A total beyond
-// the range of 64 bits is given as the largest 64-bit value.
+// Symbolic links (and on Windows junctions) count with their own size and are not followed. A
+// total beyond the range of 64 bits is given as the largest 64-bit value.
 std::uint64_t GetDirectorySize(const std::wstring& path);
 
 }  // namespace Kvetra

@@ -17,16 +17,17 @@ class TAtomicFile {
     TAtomicFile(const TAtomicFile&) = delete;
     TAtomicFile& operator=(const TAtomicFile&) = delete;
 
-    // Replaces the file's content with content. Returns 0, or the system's error number when the
-    // temporary file cannot be written or renamed (it is then removed, and the file is as it was).
+    // Replaces the file's content with content. Returns 0, or the system's error code (errno, or
+    // GetLastError's on Windows) when the temporary file cannot be written or renamed (it is then
+    // removed, and the file is as it was).
     // Allocates nothing and takes no lock, so it may run in a signal handler.
     int Replace(std::string_view content) const noexcept;
 
-    // Removes the file. Returns 0 (also when there was none) or the system's error number.
+    // Removes the file. Returns 0 (also when there was none) or the system's error code.
     int Remove() const noexcept;
 
     // Whether the file could be replaced: creates the temporary file beside it and removes it
-    // again, leaving the file itself untouched. Returns 0 or the system's error number.
+    // again, leaving the file itself untouched. Returns 0 or the system's error code.
     int Probe() const noexcept;
 
   private:

@@ -31,8 +31,8 @@ int TerminalColumns(TStandardStream stream);
 // system's error number of the write that failed.
 int WriteStandard(TStandardStream stream, std::string_view bytes);
 
-// The system's own description of an error number, in English where the system has a choice
-// ("No space left on device").
+// The description of an error number that WriteStandard returned ("No space left on device"): on
+// Windows the C runtime's own, whose writes these are.
 std::wstring ErrorText(int error);
 
 }  // namespace Kvetra::Platform

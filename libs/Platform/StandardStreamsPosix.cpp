@@ -5,10 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
-#include <type_traits>
 
-#include "Platform/NativeNames.h"
+#include "Platform/SystemError.h"
 
 namespace Kvetra::Platform {
 namespace {
@@ -78,15 +76,7 @@ int WriteStandard(TStandardStream stream, std::string_view bytes) {
 }
 
 std::wstring ErrorText(int error) {
-    char buffer[256] = {};
-    // The GNU strerror_r may return a static text instead of filling the buffer; the XSI one fills
-    // it. Both are handled by looking at what it returns.
-    const auto result = ::strerror_r(error, buffer, sizeof buffer);
-    if constexpr (std::is_same_v<std::decay_t<decltype(result)>, char*>) {
-        return NativeToWide(result != nullptr ? result : buffer);
-    } else {
-        return NativeToWide(result == 0 ? buffer : "Unknown error");
-    }
+    return SystemErrorText(static_cast<DWORD>(error));  // an errno value is the system's code here
 }
 
 }  // namespace Kvetra::Platform

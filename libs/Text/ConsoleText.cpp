@@ -27,11 +27,11 @@ std::ostream& ConsoleWrite(std::ostream& s, const char* text) {
     return s.write(text, static_cast<std::streamsize>(n));
 }
 
-std::ostream& ConsoleWrite(std::ostream& s, const std::wstring& text) {
+std::ostream& ConsoleWrite(std::ostream& s, std::wstring_view text) {
     if (IsConsoleStream(s)) {
         return WriteBytes(s, Platform::WideToConsole(text));
     }
-    return WriteBytes(s, WideToAnsi(text));
+    return WriteBytes(s, WideToAnsi(std::wstring(text)));
 }
 
 std::string WideToAnsi(const std::wstring& wide) {

@@ -20,7 +20,7 @@ std::ostream& ConsoleWrite(std::ostream& s, const char* text);
 // Writes every code unit of the wide string, zero units included: converted straight for the
 // console when s is the console stream (so names show whole where the console can show them), as
 // WideToAnsi bytes otherwise. Returns s.
-std::ostream& ConsoleWrite(std::ostream& s, const std::wstring& text);
+std::ostream& ConsoleWrite(std::ostream& s, std::wstring_view text);
 
 // The wide string as ANSI text: one byte per code unit, characters the code page lacks replaced by
 // its default character.

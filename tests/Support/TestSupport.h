@@ -81,6 +81,10 @@ class TTempDir {
     // Creates a symbolic link below the root that points at target (stored as given) and returns
     // its path. POSIX systems only.
     std::string MakeLink(const std::string& relative, const std::string& target) const;
+    // Creates a junction below the root that points at the directory target (a path) and returns
+    // true, or returns false when the system cannot make one (Wine cannot). A junction must be
+    // removed with std::filesystem::remove before the tree is. Windows only.
+    bool MakeJunction(const std::string& relative, const std::string& target) const;
 
   private:
     std::string Root;

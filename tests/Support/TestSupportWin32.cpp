@@ -1,10 +1,13 @@
 #include <windows.h>
+#include <winioctl.h>
 
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <system_error>
+#include <vector>
 
 #include "Support/TestSupport.h"
 
@@ -125,6 +128,49 @@ std::string TTempDir::MakeFile(const std::string& relative, long long size) cons
     std::ofstream(path).close();
     std::filesystem::resize_file(path, static_cast<std::uintmax_t>(size));
     return Utf8(path.wstring());
+}
+
+bool TTempDir::MakeJunction(const std::string& relative, const std::string& target) const {
+    const std::filesystem::path link = Below(Root, relative);
+    const std::wstring substitute = L"\\??\\" + std::filesystem::absolute(Wide(target)).wstring();
+    const std::wstring print = std::filesystem::absolute(Wide(target)).wstring();
+    // A mount point's reparse data: the tag, the length of what follows the first eight bytes,
+    // two reserved bytes, the offset and length (in bytes) of the substitute name and of the
+    // name to print, then both names, each followed by a zero.
+    const std::size_t pathBytes = (substitute.size() + 1 + print.size() + 1) * sizeof(wchar_t);
+    std::vector<unsigned char> data(8 + 8 + pathBytes);
+    const auto put16 = [&data](std::size_t at, std::size_t value) {
+        data[at] = static_cast<unsigned char>(value & 0xFF);
+        data[at + 1] = static_cast<unsigned char>(value >> 8);
+    };
+    const DWORD tag = IO_REPARSE_TAG_MOUNT_POINT;
+    std::memcpy(data.data(), &tag, sizeof tag);
+    put16(4, 8 + pathBytes);
+    put16(8, 0);
+    put16(10, substitute.size() * sizeof(wchar_t));
+    put16(12, (substitute.size() + 1) * sizeof(wchar_t));
+    put16(14, print.size() * sizeof(wchar_t));
+    std::memcpy(data.data() + 16, substitute.c_str(), (substitute.size() + 1) * sizeof(wchar_t));
+    std::memcpy(data.data() + 16 + (substitute.size() + 1) * sizeof(wchar_t), print.c_str(),
+                (print.size() + 1) * sizeof(wchar_t));
+    if (::CreateDirectoryW(link.c_str(), nullptr) == FALSE) {
+        return false;
+    }
+    const HANDLE handle =
+        ::CreateFileW(link.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    DWORD returned = 0;
+    const bool made =
+        handle != INVALID_HANDLE_VALUE &&
+        ::DeviceIoControl(handle, FSCTL_SET_REPARSE_POINT, data.data(),
+                          static_cast<DWORD>(data.size()), nullptr, 0, &returned, nullptr) != FALSE;
+    if (handle != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(handle);
+    }
+    if (!made) {
+        ::RemoveDirectoryW(link.c_str());
+    }
+    return made;
 }
 
 }  // namespace VantorelTest

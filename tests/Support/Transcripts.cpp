@@ -18,7 +18,8 @@ std::string ArgumentCountRecord() {
 }
 
 std::string MissingDirectoryRecord(const std::string& shownAs) {
-    return Record("main/Driver.cpp", SourceLineOf("main/Driver.cpp", {"RaiseAplError(message"}),
+    return Record("main/Driver.cpp",
+                  SourceLineOf("main/Driver.cpp", {"L\"Каталог '\"", "RaiseAplError"}),
                   "Каталог '" + shownAs + "' не найден");
 }
 

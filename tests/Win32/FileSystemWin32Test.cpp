@@ -8,16 +8,20 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "FileSystem/FileFinder.h"
+#include "FileSystem/TreeWalk.h"
 #include "ItemCollection.h"
 #include "Platform/ExtendedPathWin32.h"
 #include "Platform/FileFind.h"
+#include "Platform/SystemError.h"
 #include "Support/TestSupport.h"
 
 namespace {
@@ -35,7 +39,7 @@ constexpr std::size_t kMaxPath = 260;
 std::vector<std::string> ItemsSorted(const std::vector<Vantorel::TItem>& items, std::size_t from) {
     std::vector<std::string> flat;
     for (std::size_t i = from; i < items.size(); ++i) {
-        flat.push_back(Utf8(items[i].Name) + "=" + std::to_string(items[i].Size));
+        flat.push_back(Utf8(std::wstring(items[i].Name)) + "=" + std::to_string(items[i].Size));
     }
     std::sort(flat.begin(), flat.end());
     return flat;
@@ -51,9 +55,12 @@ std::vector<std::string> ListSorted(const std::wstring& directory) {
     }
     do {
         const bool isDirectory = (data.dwFileAttributes & Platform::FILE_ATTRIBUTE_DIRECTORY) != 0;
-        entries.push_back(Utf8(data.cFileName) + (isDirectory ? "|<dir>" : "") + "|" +
+        const bool isLink = (data.dwFileAttributes & Platform::FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+        entries.push_back(Utf8(data.cFileName) + (isDirectory ? "|<dir>" : "") +
+                          (isLink ? "|<link>" : "") + "|" +
                           std::to_string(Kvetra::EntrySize(data)));
     } while (Platform::FindNextFileW(handle, &data) != 0);
+    EXPECT_EQ(Platform::GetLastError(), 0u) << "the listing ended normally";
     EXPECT_EQ(Platform::FindNextFileW(handle, &data), 0) << "a finished listing stays finished";
     EXPECT_NE(Platform::FindClose(handle), 0);
     std::sort(entries.begin(), entries.end());
@@ -206,6 +213,143 @@ TEST(ItemCollectionWin32, EveryTopLevelEntryIsOneItemWhateverItsName) {
     };
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(ItemsSorted(items, 1), expected);
+}
+
+TEST(FileFindWin32, ASubdirectoryIsListedBelowItsParentAndWhatIsMissingIsReported) {
+    TTempDir tree;
+    tree.MakeFile("data/sub/f", 5);
+    tree.MakeFile("data/file", 1);
+    Platform::WIN32_FIND_DATAW data{};
+    const Platform::HANDLE parent =
+        Platform::FindFirstFileW((Wide(tree.Path()) + L"\\data\\*").c_str(), &data);
+    ASSERT_NE(parent, Platform::INVALID_HANDLE_VALUE);
+    const Platform::HANDLE sub = Platform::FindFirstFileBelowW(parent, L"sub", &data);
+    ASSERT_NE(sub, Platform::INVALID_HANDLE_VALUE);
+    std::vector<std::string> names;
+    do {
+        names.push_back(Utf8(data.cFileName) + "|" + std::to_string(Kvetra::EntrySize(data)));
+    } while (Platform::FindNextFileW(sub, &data) != 0);
+    EXPECT_EQ(Platform::GetLastError(), 0u);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"..|0", ".|0", "f|5"}));  // sorted: '.' < '|'
+
+    // Letting go and holding again change nothing on Windows.
+    EXPECT_NE(Platform::FindReleaseDirectory(sub), 0);
+    EXPECT_NE(Platform::FindHoldDirectory(sub), 0);
+    EXPECT_NE(Platform::FindClose(sub), 0);
+    // A file is no directory; a missing name is missing: both with the system's reason.
+    EXPECT_EQ(Platform::FindFirstFileBelowW(parent, L"file", &data),
+              Platform::INVALID_HANDLE_VALUE);
+    EXPECT_NE(Platform::GetLastError(), 0u);
+    EXPECT_EQ(Platform::FindFirstFileBelowW(parent, L"missing", &data),
+              Platform::INVALID_HANDLE_VALUE);
+    const Platform::DWORD missing = Platform::GetLastError();
+    EXPECT_NE(missing, 0u);
+    EXPECT_FALSE(Platform::SystemErrorText(missing).empty());
+    EXPECT_NE(Platform::SystemErrorText(missing).back(), L'\n');
+    EXPECT_NE(Platform::FindClose(parent), 0);
+    EXPECT_EQ(Platform::FindHeldDirectoryLimit(), SIZE_MAX);
+}
+
+// A tree with symbolic links or junctions that loop back and lead out of it:
+//   root/far/heavy          1 MiB
+//   root/loop/data          1000 bytes
+//   root/loop/self  ->  root/loop
+//   root/loop/up    ->  root
+//   root/loop/far   ->  root/far
+//   root/top        ->  root/far
+// Wine can make neither junctions nor symbolic links, but shows the symbolic links of the Linux
+// file system as reparse points: under Wine, tests/Win32/reparse-points.sh makes the tree with
+// them and names it in VANTOREL_REPARSE_TREE. Elsewhere the test makes it with junctions.
+class ReparsePointsWin32 : public testing::Test {
+  protected:
+    void SetUp() override {
+        if (const char* given = std::getenv("VANTOREL_REPARSE_TREE")) {
+            Root = Wide(given);
+            return;
+        }
+        const std::string root = Tree.MakeDir("root");
+        Tree.MakeFile("root/far/heavy", 1 << 20);
+        Tree.MakeFile("root/loop/data", 1000);
+        for (const auto& [link, target] :
+             std::vector<std::pair<std::string, std::string>>{{"root/loop/self", "root/loop"},
+                                                              {"root/loop/up", "root"},
+                                                              {"root/loop/far", "root/far"},
+                                                              {"root/top", "root/far"}}) {
+            if (!Tree.MakeJunction(link, Tree.Path() + "\\" + target)) {
+                GTEST_SKIP() << "this system makes no junctions (Wine cannot); "
+                                "tests/Win32/reparse-points.sh runs these tests under Wine";
+            }
+            Junctions.push_back(Tree.Path() + "\\" + link);
+        }
+        Root = Wide(root);
+        MadeHere = true;
+    }
+
+    void TearDown() override {
+        for (const std::string& junction : Junctions) {
+            std::error_code ignored;
+            std::filesystem::remove(Wide(junction), ignored);
+        }
+    }
+
+    TTempDir Tree;
+    std::vector<std::string> Junctions;
+    std::wstring Root;
+    bool MadeHere = false;
+};
+
+TEST_F(ReparsePointsWin32, ListingsShowThemAsDirectoriesThatAreReparsePoints) {
+    std::vector<std::string> expected = {
+        ".|<dir>|0",          "..|<dir>|0",          "data|1000",
+        "far|<dir>|<link>|0", "self|<dir>|<link>|0", "up|<dir>|<link>|0",
+    };
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(ListSorted(Root + L"\\loop"), expected);
+}
+
+TEST_F(ReparsePointsWin32, TheyAreEntriesOfTheirOwnSizeNeverEntered) {
+    EXPECT_EQ(Kvetra::GetDirectorySize(Root + L"\\loop"), 1000u);
+    Kvetra::TFileFinder finder(Root + L"\\loop");
+    std::vector<std::string> files;
+    while (finder.Next()) {
+        files.push_back(Utf8(finder.CurrentName()) + "|" +
+                        std::to_string(Kvetra::EntrySize(finder.CurrentData())));
+    }
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"data|1000", "far|0", "self|0", "up|0"}));
+    // The whole tree: below the start, the folders entered are the real ones only.
+    Kvetra::TTreeWalk walk;
+    walk.Start(Root);
+    std::vector<std::string> entered;
+    for (auto step = walk.Next(); step != Kvetra::TTreeWalk::TStep::End; step = walk.Next()) {
+        EXPECT_NE(step, Kvetra::TTreeWalk::TStep::CannotRead) << Utf8(walk.FailedPath());
+        if (step == Kvetra::TTreeWalk::TStep::EnterDirectory && walk.Depth() > 1) {
+            entered.push_back(Utf8(std::wstring(walk.Name())));
+        }
+    }
+    std::sort(entered.begin(), entered.end());
+    EXPECT_EQ(entered, (std::vector<std::string>{"far", "loop"}));
+}
+
+TEST_F(ReparsePointsWin32, AsItemsTheyCountWithTheirOwnSize) {
+    std::vector<Vantorel::TItem> items;
+    Vantorel::CollectItems(Root, L"", items);
+    EXPECT_EQ(ItemsSorted(items, 0),
+              (std::vector<std::string>{"far=1048576", "loop=1000", "top=0"}));
+}
+
+TEST_F(ReparsePointsWin32, OpeningOneBelowItsParentIsRefused) {
+    if (!MadeHere) {
+        // Wine opens what a Linux symbolic link points to even when asked for the link itself.
+        GTEST_SKIP() << "only junctions made here are refused as what they are";
+    }
+    Platform::WIN32_FIND_DATAW data{};
+    const Platform::HANDLE parent = Platform::FindFirstFileW((Root + L"\\*").c_str(), &data);
+    ASSERT_NE(parent, Platform::INVALID_HANDLE_VALUE);
+    EXPECT_EQ(Platform::FindFirstFileBelowW(parent, L"top", &data), Platform::INVALID_HANDLE_VALUE);
+    EXPECT_EQ(Platform::GetLastError(), 681u);  // ERROR_STOPPED_ON_SYMLINK
+    EXPECT_NE(Platform::FindClose(parent), 0);
 }
 
 }  // namespace

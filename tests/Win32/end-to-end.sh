@@ -84,7 +84,7 @@ check() {
 
 # The fixture: every size distinct, so the order of a listing cannot change an answer.
 tree=$work/tree
-mkdir -p "$tree/Films/Альбом/CD1" "$tree/Films/Big" "$tree/Music"
+mkdir -p "$tree/Films/Альбом/CD1" "$tree/Films/Big" "$tree/Music" "$tree/Links/Folder"
 truncate -s 520 "$tree/Films/520.avi"
 truncate -s 495 "$tree/Films/495.avi"
 truncate -s 470 "$tree/Films/470.avi"
@@ -98,6 +98,13 @@ deep=$tree/Films/Альбом/CD2
 for _ in 1 2 3 4 5 6 7 8; do deep=$deep/$(printf 'd%.0s' {1..40}); done
 mkdir -p "$deep"
 truncate -s 200 "$deep/bottom"
+# Links that loop back and lead out: Wine shows the Linux links as reparse points, which are
+# entries of their own size (0 here), never entered.
+truncate -s 1000 "$tree/Links/Folder/data"
+ln -s . "$tree/Links/Folder/self"
+ln -s .. "$tree/Links/Folder/up"
+ln -s ../../Films "$tree/Links/Folder/films"
+ln -s ../Films "$tree/Links/films"
 : >"$work/empty-input"
 printf 'keys typed ahead\n' >"$work/piped-input"
 
@@ -126,7 +133,18 @@ check no-arguments 1 "$work/no-arguments.txt" "$work/empty-input"
 } >"$work/whole-run.txt"
 check whole-run 0 "$work/whole-run.txt" "$work/empty-input" Films Music 1000
 
-missing_line=$(line_of main/Driver.cpp 'RaiseAplError(message')
+{
+    banner
+    printf 'Желаемый объём:  1000 B\n'
+    printf 'Чтение каталога : Links ...\n'
+    printf '\nНачинаем поиск решений...\n'
+    solution '0 B' '1000 B' 'Folder'
+    printf '\nПоиск закончен. Последнее решение оптимальное.\n'
+    printf '\nPress any Key...\n'
+} >"$work/links.txt"
+check links-never-followed 0 "$work/links.txt" "$work/empty-input" Links 1000
+
+missing_line=$(line_of main/Driver.cpp "L\"Каталог '\"" RaiseAplError)
 {
     banner
     record main/Driver.cpp "$missing_line" "Каталог 'Нет такого' не найден"
