@@ -14,7 +14,8 @@ WINDOWS_CMAKE_ARGS ?=
 DEMO_DIR := $(BUILD_DIR)/demo
 DEMO_ARGS := $(DEMO_DIR)/Films $(DEMO_DIR)/Music $(DEMO_DIR)/Photos 4482Mb
 
-.PHONY: all configure build test bench bench-search bench-span run demo install format clean windows \
+.PHONY: all configure build test bench bench-reports bench-search bench-span run demo install format \
+	clean windows \
 	windows-configure windows-test
 
 all: build
@@ -31,6 +32,10 @@ test: build
 # Reading speed and peak memory against du on three generated trees; see bench/README.md.
 bench: build
 	bash bench/scan-vs-du.sh $(BUILD_DIR)
+
+# Whole runs whose output runs to millions of lines, written to a file; see bench/README.md.
+bench-reports: build
+	bash bench/reports-to-file.sh $(BUILD_DIR)
 
 # The search against visiting every combination and against CBC; see bench/README.md.
 bench-search: build

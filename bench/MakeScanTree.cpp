@@ -2,6 +2,7 @@
 // Usage: make_scan_tree ROOT [FILE-COUNT]      nested folders of varied depth (200,000 files)
 //        make_scan_tree --flat ROOT [COUNT]    one folder of empty files (1,000,000)
 //        make_scan_tree --chain ROOT [DEPTH]   a chain of nested folders (40,000 deep)
+//        make_scan_tree --photos ROOT [COUNT]  one folder of photos of 1 to 60 MB (20,000)
 //
 // The root may be missing or an empty directory; anything else is refused, so that the tool never
 // mixes its files with someone's data. Files are created and truncated to their size without
@@ -46,6 +47,8 @@ constexpr std::uint64_t kDefaultFlatCount = 1'000'000;
 // The chain: folders named "d", one inside the other, with a file of 1 MiB at the bottom; the path
 // of the deepest is 80,000 characters long, far beyond what the system takes in one piece.
 constexpr std::uint64_t kDefaultChainDepth = 40'000;
+// The photos: IMG_00000.JPG and on, of 1 to 60 MB each, as a camera's folder holds them.
+constexpr std::uint64_t kDefaultPhotoCount = 20'000;
 
 constexpr std::uint64_t kMiB = 1024 * 1024;
 constexpr std::uint64_t kGiB = 1024 * kMiB;
@@ -229,6 +232,17 @@ void MakeFlat(const std::string& root, std::uint64_t count, TTotals& totals) {
     close(fd);
 }
 
+void MakePhotos(const std::string& root, std::uint64_t count, TTotals& totals) {
+    const int fd = OpenDirectory(root);
+    TRandom random(kSeed);
+    for (std::uint64_t i = 0; i < count; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "IMG_%05llu.JPG", static_cast<unsigned long long>(i));
+        MakeSparseFileAt(fd, name, random.Between(1 * kMiB, 60 * kMiB), totals);
+    }
+    close(fd);
+}
+
 // Each level is made and opened relative to the one above: the chain is deeper than any path.
 void MakeChain(const std::string& root, std::uint64_t depth, TTotals& totals) {
     int fd = OpenDirectory(root);
@@ -253,10 +267,10 @@ void MakeChain(const std::string& root, std::uint64_t depth, TTotals& totals) {
 int main(int argc, char* argv[]) {
     const std::string shape = argc > 1 && argv[1][0] == '-' ? argv[1] : "";
     const int first = shape.empty() ? 1 : 2;
-    if ((shape != "" && shape != "--flat" && shape != "--chain") || argc < first + 1 ||
-        argc > first + 2) {
+    if ((shape != "" && shape != "--flat" && shape != "--chain" && shape != "--photos") ||
+        argc < first + 1 || argc > first + 2) {
         std::cerr << "usage: " << (argc > 0 ? argv[0] : "make_scan_tree")
-                  << " [--flat | --chain] ROOT [COUNT]\n"
+                  << " [--flat | --chain | --photos] ROOT [COUNT]\n"
                      "Creates below ROOT, which must be missing or empty, COUNT (default "
                   << kDefaultFileCount << ") sparse files in " << kTopLevelFolders
                   << " nested folders;\n"
@@ -264,7 +278,10 @@ int main(int argc, char* argv[]) {
                   << kDefaultFlatCount
                   << ") empty files in ROOT itself;\n"
                      "with --chain, a chain of COUNT (default "
-                  << kDefaultChainDepth << ") nested folders with a file at the bottom.\n";
+                  << kDefaultChainDepth
+                  << ") nested folders with a file at the bottom;\n"
+                     "with --photos, COUNT (default "
+                  << kDefaultPhotoCount << ") photos of 1 to 60 MB in ROOT itself.\n";
         return 2;
     }
     try {
@@ -276,6 +293,8 @@ int main(int argc, char* argv[]) {
             MakeFlat(root, counted ? ParseCount(argv[first + 1]) : kDefaultFlatCount, totals);
         } else if (shape == "--chain") {
             MakeChain(root, counted ? ParseCount(argv[first + 1]) : kDefaultChainDepth, totals);
+        } else if (shape == "--photos") {
+            MakePhotos(root, counted ? ParseCount(argv[first + 1]) : kDefaultPhotoCount, totals);
         }
         const std::uint64_t fileCount =
             shape.empty() ? (counted ? ParseCount(argv[first + 1]) : kDefaultFileCount) : 0;

@@ -284,11 +284,12 @@ void FindOptimalFill(std::int64_t volume, std::vector<TItem>& items, const TSolu
     for (const TItem& item : items) {
         sizes.push_back(item.Size);
     }
+    TReportLines lines;
     SearchSubsets(
         sizes, volume,
         [&](std::int64_t remainder, const TSelection& selection) {
             const Kvetra::Platform::TTerminationHold hold;
-            PrintSolution(remainder, selection, items);
+            PrintSolution(remainder, selection, items, &lines);
             if (shown) {
                 shown(remainder, selection);
             }

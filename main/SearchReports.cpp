@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "Base/CheckedArithmetic.h"
+#include "Platform/CodePage.h"
 #include "Platform/Termination.h"
 #include "SizeFormatter.h"
 #include "Text/ConsoleOutput.h"
@@ -66,8 +67,29 @@ void ReportOversized(const std::vector<TItem>& items, std::int64_t volume) {
     }
 }
 
+std::string_view TReportLines::Of(const TSelection& selection, const std::vector<TItem>& items) {
+    const std::size_t shared = static_cast<std::size_t>(
+        std::mismatch(Selection.begin(), Selection.end(), selection.begin(), selection.end())
+            .first -
+        Selection.begin());
+    Selection.resize(shared);
+    Ends.resize(shared);
+    Text.resize(shared == 0 ? 0 : Ends.back());
+    for (std::size_t k = shared; k < selection.size(); ++k) {
+        const std::wstring_view name = items[selection[k]].Name;
+        Text += Kvetra::Platform::WideToConsole(
+            std::none_of(name.begin(), name.end(), Kvetra::IsUnshowable)
+                ? std::wstring(name)
+                : Kvetra::ShowableText(name));
+        Text += '\n';
+        Selection.push_back(selection[k]);
+        Ends.push_back(Text.size());
+    }
+    return Text;
+}
+
 void PrintSolution(std::int64_t remainder, const TSelection& selection,
-                   const std::vector<TItem>& items) {
+                   const std::vector<TItem>& items, TReportLines* lines) {
     std::int64_t total = 0;
     for (const std::size_t position : selection) {
         if (!Kvetra::CheckedAdd(total, items[position].Size, &total)) {
@@ -80,9 +102,14 @@ void PrintSolution(std::int64_t remainder, const TSelection& selection,
     Kvetra::ConsoleWrite(std::cout, "Осталось не использованно: ");
     WriteSize(std::cout, remainder);
     std::cout << '\n';
-    for (const std::size_t position : selection) {
-        WriteItemName(items[position].Name);
-        std::cout << '\n';
+    if (lines != nullptr) {
+        const std::string_view text = lines->Of(selection, items);
+        std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
+    } else {
+        for (const std::size_t position : selection) {
+            WriteItemName(items[position].Name);
+            std::cout << '\n';
+        }
     }
     Kvetra::ConsoleWrite(std::cout, "Всего: ");
     WriteSize(std::cout, total);

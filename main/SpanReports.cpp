@@ -150,7 +150,7 @@ void TConsoleSpanObserver::MediumStarted(std::size_t medium, std::size_t unplace
 
 void TConsoleSpanObserver::Report(std::size_t, std::int64_t remainder,
                                   const TSelection& selection) {
-    PrintSolution(remainder, selection, Items);
+    PrintSolution(remainder, selection, Items, &Lines);
 }
 
 void TConsoleSpanObserver::ImprovementStarted(std::size_t media, std::size_t bound) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Item.h"
+#include "SearchReports.h"
 #include "Span.h"
 
 namespace Vantorel {
@@ -42,6 +43,9 @@ class TConsoleSpanObserver : public TSpanObserver {
 
   protected:
     const std::vector<TItem>& Items;
+
+  private:
+    TReportLines Lines;
 };
 
 // Sorts items largest first, plans them onto media of `volume` bytes (at least 1) showing the work

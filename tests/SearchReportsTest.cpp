@@ -87,4 +87,29 @@ TEST(PrintSolution, RefusesATotalBeyond64BitsBeforeWritingAnything) {
     EXPECT_EQ(capture.Text(), "");
 }
 
+// Reports that share the beginning of the one before reuse its converted names: whatever the order
+// of growing, shrinking and changing, every report reads as one written from scratch.
+TEST(PrintSolution, ReusingTheLastReportsNamesShowsTheSame) {
+    const std::vector<TItem> items = {{L"Фильм", 900}, {L"b\nc", 50},   {L"d", 20},
+                                      {L"e", 10},      {L"\x1b[0m", 5}, {L"f", 1}};
+    const std::vector<Vantorel::TSelection> selections = {
+        {0}, {0, 1}, {0, 1, 2}, {0, 1, 2, 4}, {0, 1, 3}, {0, 2}, {1, 2, 3, 4, 5}, {}, {5}, {0, 5}};
+    Vantorel::TReportLines lines;
+    for (const Vantorel::TSelection& selection : selections) {
+        std::string fresh;
+        std::string reused;
+        {
+            TCoutCapture capture;
+            PrintSolution(7, selection, items);
+            fresh = capture.Text();
+        }
+        {
+            TCoutCapture capture;
+            PrintSolution(7, selection, items, &lines);
+            reused = capture.Text();
+        }
+        EXPECT_EQ(reused, fresh) << selection.size();
+    }
+}
+
 }  // namespace
