@@ -51,7 +51,7 @@ endif
 
 install: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target vantorel
-	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX) --strip
 
 windows-configure:
 	cmake -S . -B $(WINDOWS_BUILD_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
