@@ -53,6 +53,12 @@ install: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target vantorel
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX) --strip
 
+# The Debian package, $(BUILD_DIR)/vantorel_<version>_<arch>.deb; see packaging/CMakeLists.txt.
+.PHONY: deb
+deb: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target vantorel
+	cd $(BUILD_DIR) && cpack -G DEB
+
 windows-configure:
 	cmake -S . -B $(WINDOWS_BUILD_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
 		$(WINDOWS_CMAKE_ARGS)
