@@ -27,7 +27,7 @@ build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 test: build
-	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) --no-tests=error
 
 # Reading speed and peak memory against du on three generated trees; see bench/README.md.
 bench: build
@@ -61,7 +61,13 @@ endif
 
 install: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target vantorel
-	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX) --strip
+
+# The Debian package, $(BUILD_DIR)/vantorel_<version>_<arch>.deb; see packaging/CMakeLists.txt.
+.PHONY: deb
+deb: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target vantorel
+	cd $(BUILD_DIR) && cpack -G DEB
 
 windows-configure:
 	cmake -S . -B $(WINDOWS_BUILD_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
