@@ -247,6 +247,11 @@ bool Run(const TOptions& options, const std::exception_ptr& optionsError) {
         Kvetra::RaiseAplError(L"Желаемый размер должен быть больше нуля");
     }
 
+    // The reading's time starts here: what follows until the first directory is read takes no time
+    // worth mentioning.
+    std::unique_ptr<TProgressLine> progress = TProgressLine::ForStandardError(options.Quiet);
+    const TScreenLineRegistration screenLine(*progress);
+    progress->StartReading();
     Kvetra::ConsoleWrite(std::cout, "Желаемый объём:  ");
     WriteSize(std::cout, volume);
     Kvetra::EndConsoleLine();
@@ -268,14 +273,11 @@ bool Run(const TOptions& options, const std::exception_ptr& optionsError) {
         list.emplace(*options.Output, options.ListForm, directories, items);
         list->Check();
     }
-    std::unique_ptr<TProgressLine> progress = TProgressLine::ForStandardError(options.Quiet);
-    const TScreenLineRegistration screenLine(*progress);
     if (options.Output && options.Span) {
         TSpanRun(items, options, directories, nullptr, *progress).CheckLists();
     }
 
     TReadReport readReport(*progress);
-    progress->StartReading();
     ReadDirectories(directories, items, options.Iso ? IsoSizes() : ApparentSizes(), &readReport);
     progress->Clear();
     readReport.Finish();

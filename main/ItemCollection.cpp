@@ -42,23 +42,13 @@ std::uint64_t SaturatingSum(std::uint64_t a, std::uint64_t b) {
     return Kvetra::CheckedAdd(a, b, &sum) ? sum : std::numeric_limits<std::uint64_t>::max();
 }
 
-// The path of an entry of directory: the directory as typed, a separator, the name.
-std::wstring PathBelow(const std::wstring& directory, std::wstring_view name) {
-    std::wstring path;
-    path.reserve(directory.size() + 1 + name.size());
-    path = directory;
-    path += Platform::kPathSeparator;
-    path += name;
-    return path;
-}
-
 // A byte count as an item size. A total made of sparse files can exceed the signed 64-bit range;
 // stored as it is, it would turn negative, so it is refused instead.
 std::int64_t ItemSize(std::uint64_t bytes, const std::wstring& directory, std::wstring_view name) {
     if (bytes > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
         std::wostringstream message;
-        message << L"Размер '" << Kvetra::ShowableText(PathBelow(directory, name)) << L"' больше "
-                << std::numeric_limits<std::int64_t>::max() << L" B";
+        message << L"Размер '" << Kvetra::ShowableText(Kvetra::PathBelow(directory, name))
+                << L"' больше " << std::numeric_limits<std::int64_t>::max() << L" B";
         Kvetra::RaiseAplError(message.str());
     }
     return static_cast<std::int64_t>(bytes);
@@ -205,7 +195,7 @@ void CollectItems(const std::wstring& directory, const std::wstring& prefix,
         const std::wstring_view name(data.cFileName);
         if (data.dwLookupError != 0) {
             outstanding.emplace_back().Failures.push_back(
-                TFailure{PathBelow(directory, name), data.dwLookupError});
+                TFailure{Kvetra::PathBelow(directory, name), data.dwLookupError});
         } else if (Kvetra::IsDirectoryToEnter(data)) {
             items.push_back(TItem{TItemName(prefix, name), 0, directoryIndex, prefixLength});
             TOutstanding& walk = outstanding.emplace_back();

@@ -22,7 +22,9 @@
 namespace {
 
 using VantorelTest::MaskTimes;
+using VantorelTest::PathExists;
 using VantorelTest::Reading;
+using VantorelTest::ReadWholeFile;
 using VantorelTest::Record;
 using VantorelTest::RunVantorel;
 using VantorelTest::Searched;
@@ -30,18 +32,6 @@ using VantorelTest::Solution;
 using VantorelTest::SourceLineOf;
 using VantorelTest::Transcript;
 using VantorelTest::TTempDir;
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-bool Exists(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0;
-}
 
 // The names listed by the last whole report in a run's output.
 std::vector<std::string> LastReportNames(const std::string& output) {
@@ -119,15 +109,16 @@ TEST_F(Options, TheListHoldsTheLastSelectionShownWithExactNames) {
     const std::string list = Tree.Path() + "/plan.list";
     VantorelTest::TRunResult result = RunVantorel({"-o", list, Films, "1000"});
     EXPECT_EQ(result.ExitCode, 0);
-    EXPECT_EQ(ReadFile(list), Films + "/520.avi\n" + Films + "/new\nline\n");
+    EXPECT_EQ(ReadWholeFile(list), Films + "/520.avi\n" + Films + "/new\nline\n");
 
     // Several directories: the list names real paths, not the labels of the screen; typed with a
     // final separator, a directory is not given a second one. 520 + 480 fill the volume.
     result = RunVantorel({"--null", "--output=" + list, Films, Music + "/", "1000"});
     EXPECT_EQ(result.ExitCode, 0);
     EXPECT_NE(result.Output.find("2\\caf?\n"), std::string::npos);
-    EXPECT_EQ(ReadFile(list), std::string(Films + "/520.avi") + '\0' + Music + "/caf\xE9" + '\0');
-    EXPECT_FALSE(Exists(list + ".vantorel-" + std::to_string(::getpid()) + ".tmp"));
+    EXPECT_EQ(ReadWholeFile(list),
+              std::string(Films + "/520.avi") + '\0' + Music + "/caf\xE9" + '\0');
+    EXPECT_FALSE(PathExists(list + ".vantorel-" + std::to_string(::getpid()) + ".tmp"));
 }
 
 TEST_F(Options, NothingThatFitsLeavesAnEmptyList) {
@@ -136,8 +127,8 @@ TEST_F(Options, NothingThatFitsLeavesAnEmptyList) {
     std::ofstream(list) << "old content\n";
     const VantorelTest::TRunResult result = RunVantorel({"-o", list, Films, "1000"});
     EXPECT_EQ(result.ExitCode, 0);
-    EXPECT_TRUE(Exists(list));
-    EXPECT_EQ(ReadFile(list), "");
+    EXPECT_TRUE(PathExists(list));
+    EXPECT_EQ(ReadWholeFile(list), "");
 }
 
 // A list that cannot be written is an error before the directories are read, never a silent loss.
@@ -179,7 +170,7 @@ TEST_F(Options, AnEndingSignalLeavesTheListEqualToTheLastReport) {
         for (const std::string& name : names) {
             expected += Films + "/" + name + "\n";
         }
-        EXPECT_EQ(ReadFile(list), expected) << result.Errors;
+        EXPECT_EQ(ReadWholeFile(list), expected) << result.Errors;
     }
 }
 
@@ -197,9 +188,9 @@ TEST_F(Options, AGraftPointListMakesTheDiscThatWasChosen) {
     const std::string list = Tree.Path() + "/graft.list";
     const VantorelTest::TRunResult result = RunVantorel({"-g", "-o", list, Films, Music, "800"});
     ASSERT_EQ(result.ExitCode, 0) << result.Output;
-    EXPECT_EQ(ReadFile(list), "/Music (2)=" + Films.substr(0, Films.size() - 5) +
-                                  "Music/Music\n/Music=" + Films + "/Music\n/x\\=y\\\\z=" + Films +
-                                  "/x\\=y\\\\z\n");
+    EXPECT_EQ(ReadWholeFile(list), "/Music (2)=" + Films.substr(0, Films.size() - 5) +
+                                       "Music/Music\n/Music=" + Films +
+                                       "/Music\n/x\\=y\\\\z=" + Films + "/x\\=y\\\\z\n");
     const std::string image = Tree.Path() + "/disc.iso";
     const std::string extracted = Tree.Path() + "/extracted";
     const std::string master = "xorriso -as mkisofs -r -J -graft-points -path-list '" + list +

@@ -108,7 +108,8 @@ TStoppedRun RunStopped(const std::vector<std::string>& args, TErrorsTo errorsTo,
     return run;
 }
 
-// Two hundred films for a BD-R: the search runs for a good while, far past the pause.
+// Two hundred films for a dual-layer BD-R: the search runs for a good while (over a second here),
+// far longer than the test takes to stop it once it has started.
 class Progress : public testing::Test {
   protected:
     TTempDir Tree;
@@ -116,23 +117,23 @@ class Progress : public testing::Test {
     std::string Music = Tree.MakeDir("Music");
 
     void SetUp() override {
-        std::mt19937_64 random(7);
+        std::mt19937_64 random(1);
         for (int i = 0; i < 200; ++i) {
             Tree.MakeFile("Films/film" + std::to_string(i) + ".mkv",
                           (700LL << 20) + static_cast<long long>(random() % (3800LL << 20)));
         }
-        // Enough folders that reading the first directory is still going on when it is stopped.
-        for (int i = 0; i < 400; ++i) {
+        for (int i = 0; i < 20; ++i) {
             Tree.MakeFile("Music/album" + std::to_string(i) + "/cd/track", 1000);
         }
     }
 };
 
 TEST_F(Progress, ShowsOnATerminalForLongReadingAndSearching) {
-    const TStoppedRun reading = RunStopped({Music, Films, "25025314816"}, TErrorsTo::Terminal,
-                                           "Чтение каталога 1\\", "Прочитано ");
+    // Stopped before reading begins (its time has begun): the line shows as soon as it goes on.
+    const TStoppedRun reading = RunStopped({Music, Films, "50050629632"}, TErrorsTo::Terminal,
+                                           "Желаемый объём:", "Прочитано ");
     EXPECT_NE(reading.Errors.find("\rПрочитано "), std::string::npos) << reading.Errors;
-    const TStoppedRun search = RunStopped({Films, "25025314816"}, TErrorsTo::Terminal,
+    const TStoppedRun search = RunStopped({Films, "50050629632"}, TErrorsTo::Terminal,
                                           "Начинаем поиск решений...", "лучший остаток");
     EXPECT_NE(search.Errors.find("\rПоиск: "), std::string::npos) << search.Errors;
     EXPECT_NE(search.Errors.find(" комбинаций за "), std::string::npos);
@@ -142,10 +143,10 @@ TEST_F(Progress, ShowsOnATerminalForLongReadingAndSearching) {
 }
 
 TEST_F(Progress, NeverShowsOnAPipeOrWithQuiet) {
-    const TStoppedRun piped = RunStopped({Films, "25025314816"}, TErrorsTo::Pipe,
+    const TStoppedRun piped = RunStopped({Films, "50050629632"}, TErrorsTo::Pipe,
                                          "Начинаем поиск решений...", "Поиск: ", 1s);
     EXPECT_EQ(piped.Errors, "");
-    const TStoppedRun quiet = RunStopped({"-q", Films, "25025314816"}, TErrorsTo::Terminal,
+    const TStoppedRun quiet = RunStopped({"-q", Films, "50050629632"}, TErrorsTo::Terminal,
                                          "Начинаем поиск решений...", "Поиск: ", 1s);
     EXPECT_EQ(quiet.Errors, "");
 }

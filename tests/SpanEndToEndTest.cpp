@@ -16,7 +16,9 @@
 namespace {
 
 using VantorelTest::MaskTimes;
+using VantorelTest::PathExists;
 using VantorelTest::Reading;
+using VantorelTest::ReadWholeFile;
 using VantorelTest::Record;
 using VantorelTest::RunVantorel;
 using VantorelTest::Solution;
@@ -25,18 +27,6 @@ using VantorelTest::Transcript;
 using VantorelTest::TTempDir;
 
 const std::string kHyphens(79, '-');
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-bool Exists(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0;
-}
 
 std::string Announcement(int medium, int unplaced, const std::string& total) {
     return "\n===== Носитель " + std::to_string(medium) +
@@ -92,9 +82,10 @@ TEST_F(Span, EachMediumIsFilledInTurnAndTheSummaryProvesTheCount) {
                          Solution("10 B", {"f520", "f470"}, "990 B") + summary));
     EXPECT_EQ(result.ExitCode, 0);
     // Medium 1's list takes the empty file along: every item is on exactly one medium.
-    EXPECT_EQ(ReadFile(Tree.Path() + "/medium1.list"), ListOf(Films, {"f500", "f495", "empty"}));
-    EXPECT_EQ(ReadFile(Tree.Path() + "/medium2.list"), ListOf(Films, {"f520", "f470"}));
-    EXPECT_FALSE(Exists(Tree.Path() + "/medium3.list"));
+    EXPECT_EQ(ReadWholeFile(Tree.Path() + "/medium1.list"),
+              ListOf(Films, {"f500", "f495", "empty"}));
+    EXPECT_EQ(ReadWholeFile(Tree.Path() + "/medium2.list"), ListOf(Films, {"f520", "f470"}));
+    EXPECT_FALSE(PathExists(Tree.Path() + "/medium3.list"));
 }
 
 // Filling one medium after another takes five media where four will do: the last media are packed
@@ -110,11 +101,11 @@ TEST_F(Span, ABetterPlanRewritesTheListsOfTheMediaItChanges) {
     const VantorelTest::TRunResult result = RunVantorel({"-s", "-o", pattern, Films, "34"});
     EXPECT_EQ(result.ExitCode, 0);
     EXPECT_NE(result.Output.find("Использовано носителей: 4\n"), std::string::npos);
-    EXPECT_EQ(ReadFile(Tree.Path() + "/m1-of-set.list"), ListOf(Films, {"a", "h"}));
-    EXPECT_EQ(ReadFile(Tree.Path() + "/m2-of-set.list"), ListOf(Films, {"b", "g", "i"}));
-    EXPECT_EQ(ReadFile(Tree.Path() + "/m3-of-set.list"), ListOf(Films, {"c", "f"}));
-    EXPECT_EQ(ReadFile(Tree.Path() + "/m4-of-set.list"), ListOf(Films, {"d", "e"}));
-    EXPECT_FALSE(Exists(Tree.Path() + "/m5-of-set.list"));
+    EXPECT_EQ(ReadWholeFile(Tree.Path() + "/m1-of-set.list"), ListOf(Films, {"a", "h"}));
+    EXPECT_EQ(ReadWholeFile(Tree.Path() + "/m2-of-set.list"), ListOf(Films, {"b", "g", "i"}));
+    EXPECT_EQ(ReadWholeFile(Tree.Path() + "/m3-of-set.list"), ListOf(Films, {"c", "f"}));
+    EXPECT_EQ(ReadWholeFile(Tree.Path() + "/m4-of-set.list"), ListOf(Films, {"d", "e"}));
+    EXPECT_FALSE(PathExists(Tree.Path() + "/m5-of-set.list"));
 }
 
 TEST_F(Span, AListNameWithoutTheMediumNumberIsRefusedBeforeReading) {
@@ -145,7 +136,7 @@ TEST_F(Span, CtrlCLeavesEarlierListsCompleteAndTheCurrentOneAtItsLastReport) {
     const VantorelTest::TRunResult result =
         VantorelTest::RunVantorelWith({"-s", "-o", pattern, Films, "2000000"}, options);
     EXPECT_EQ(result.Signal, SIGINT);
-    EXPECT_EQ(ReadFile(Tree.Path() + "/m1.list"), ListOf(Films, {"big"}));
+    EXPECT_EQ(ReadWholeFile(Tree.Path() + "/m1.list"), ListOf(Films, {"big"}));
     const std::size_t last = result.Output.rfind("Осталось не использованно: ");
     ASSERT_NE(last, std::string::npos);
     std::istringstream lines(result.Output.substr(last));
@@ -156,8 +147,8 @@ TEST_F(Span, CtrlCLeavesEarlierListsCompleteAndTheCurrentOneAtItsLastReport) {
         names.push_back(line);
     }
     EXPECT_GT(names.size(), 1u);
-    EXPECT_EQ(ReadFile(Tree.Path() + "/m2.list"), ListOf(Films, names));
-    EXPECT_FALSE(Exists(Tree.Path() + "/m3.list"));
+    EXPECT_EQ(ReadWholeFile(Tree.Path() + "/m2.list"), ListOf(Films, names));
+    EXPECT_FALSE(PathExists(Tree.Path() + "/m3.list"));
 }
 
 }  // namespace

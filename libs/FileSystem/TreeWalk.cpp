@@ -254,14 +254,15 @@ void TTreeWalk::Close() {
 }
 
 std::wstring TTreeWalk::FailedPath() const {
-    if (!FailureIsEntry) {
-        return DirectoryPath;
-    }
+    return FailureIsEntry ? PathBelow(DirectoryPath, CurrentName) : DirectoryPath;
+}
+
+std::wstring PathBelow(std::wstring_view directory, std::wstring_view name) {
     std::wstring path;
-    path.reserve(DirectoryPath.size() + 1 + CurrentName.size());
-    path = DirectoryPath;
+    path.reserve(directory.size() + 1 + name.size());
+    path = directory;
     path += Platform::kPathSeparator;
-    path += CurrentName;
+    path += name;
     return path;
 }
 

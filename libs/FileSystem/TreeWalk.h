@@ -21,6 +21,9 @@ inline std::uint64_t EntrySize(const Platform::WIN32_FIND_DATAW& data) {
     return (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
 }
 
+// The path of an entry of a directory: the directory, the platform's separator, the name.
+std::wstring PathBelow(std::wstring_view directory, std::wstring_view name);
+
 // True for a symbolic link (on Windows any reparse point: a link or a junction), which a walk never
 // enters and which holds no data of its own.
 inline bool IsLink(const Platform::WIN32_FIND_DATAW& data) {

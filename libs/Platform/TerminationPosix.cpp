@@ -4,15 +4,12 @@
 // signal's default action back and raises the signal again, so that the program ends exactly as it
 // would have without the handler (a shell sees "killed by SIGINT", not an exit code). The signal is
 // blocked while its handler runs, so the raised one is delivered, with its default action, when
-// the handler returns. The actions live in a fixed table of atomic slots: registering and
-// unregistering never allocate, and a handler that interrupts either sees a slot whole or empty.
-#include "Platform/Termination.h"
-
+// the handler returns. The actions are kept in TerminationSlots.h.
 #include <pthread.h>
 #include <signal.h>
 
-#include <atomic>
-#include <iterator>
+#include "Platform/Termination.h"
+#include "Platform/TerminationSlots.h"
 
 namespace Kvetra::Platform {
 namespace {
@@ -26,14 +23,6 @@ constexpr int kEndingSignals[] = {
     SIGPWR,
 #endif
 };
-
-struct TSlot {
-    std::atomic<TTerminationAction> Action{nullptr};
-    std::atomic<void*> Context{nullptr};
-};
-TSlot g_Slots[8];
-static_assert(std::atomic<TTerminationAction>::is_always_lock_free);
-static_assert(std::atomic<void*>::is_always_lock_free);
 
 bool g_Installed = false;
 thread_local int g_HoldDepth = 0;
@@ -50,12 +39,7 @@ void ForEachEndingSignal(TEach&& each) {
 }
 
 extern "C" void RunActionsAndEnd(int signalNumber) {
-    for (TSlot& slot : g_Slots) {
-        const TTerminationAction action = slot.Action.load();
-        if (action != nullptr) {
-            action(slot.Context.load());
-        }
-    }
+    TerminationSlots::RunAll();
     ::signal(signalNumber, SIG_DFL);
     ::raise(signalNumber);
 }
@@ -85,21 +69,11 @@ int AddTerminationAction(TTerminationAction action, void* context) {
         InstallHandlers();
         g_Installed = true;
     }
-    for (std::size_t i = 0; i < std::size(g_Slots); ++i) {
-        if (g_Slots[i].Action.load() == nullptr) {
-            // The context first: a handler that sees the action sees its context too.
-            g_Slots[i].Context.store(context);
-            g_Slots[i].Action.store(action);
-            return static_cast<int>(i);
-        }
-    }
-    return -1;
+    return TerminationSlots::Add(action, context);
 }
 
 void RemoveTerminationAction(int id) {
-    if (id >= 0 && static_cast<std::size_t>(id) < std::size(g_Slots)) {
-        g_Slots[id].Action.store(nullptr);
-    }
+    TerminationSlots::Remove(id);
 }
 
 void KeepEndingSignalsFromThisThread() {

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 #include "Platform/NativeNames.h"
@@ -373,6 +374,18 @@ std::optional<std::string> RunWithoutPrivileges(const std::function<std::string(
     }
     EXPECT_EQ(WEXITSTATUS(outcome.Status), 0) << "the unprivileged child failed to report";
     return outcome.Output;
+}
+
+std::string ReadWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+bool PathExists(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
 }
 
 bool HaveProgram(const std::string& name) {

@@ -72,6 +72,12 @@ extern const char* const kHugeFileBase;
 bool CanMakeHugeFiles();
 extern const char* const kNoHugeFiles;
 
+// The whole content of a file; empty when it cannot be read.
+std::string ReadWholeFile(const std::string& path);
+
+// Whether anything (a file, a directory, a link) is at path.
+bool PathExists(const std::string& path);
+
 // Whether a program of this name can be run from the PATH (an external tool that a test uses as the
 // judge, such as xorriso).
 bool HaveProgram(const std::string& name);

@@ -182,23 +182,9 @@ printf 'vantorel 1.8.1\n' >"$work/version.txt"
 check version 0 "$work/version.txt" "$work/empty-input" --version
 
 # The list of the chosen items: the directories as typed, a backslash, the names in UTF-8, with
-# Windows line ends nowhere (the file is the list's own bytes, not console text).
-{
-    banner
-    printf 'Желаемый объём:  1000 B\n'
-    printf 'Чтение каталога 1\\: Films ...\nЧтение каталога 2\\: Music ...\n'
-    printf '\n%s\nОбнаружены файлы/каталоги которые не поместятся в заданный объём:\n' \
-        "$(printf -- '-%.0s' {1..79})"
-    printf '1\\Big\t500 B\n%s\n' "$(printf -- '-%.0s' {1..79})"
-    printf '\nНачинаем поиск решений...\n'
-    solution '480 B' '520 B' '1\520.avi'
-    solution '10 B' '990 B' '1\520.avi' '1\470.avi'
-    solution '5 B' '995 B' '1\520.avi' '1\470.avi' '2\??.flac'
-    solution '0 B' '1000 B' '1\Альбом' '1\495.avi' '2\??.flac'
-    printf '\nПоиск закончен. Последнее решение оптимальное.\n'
-    printf '\nPress any Key...\n'
-} >"$work/list-run.txt"
-check list-run 0 "$work/list-run.txt" "$work/empty-input" -o chosen.list Films Music 1000
+# Windows line ends nowhere (the file is the list's own bytes, not console text). The screen shows
+# what it shows without the option.
+check list-run 0 "$work/whole-run.txt" "$work/empty-input" -o chosen.list Films Music 1000
 printf 'Films\\Альбом\nFilms\\495.avi\nMusic\\音楽.flac\n' >"$work/list-expected"
 if cmp -s "$work/list-expected" "$work/tree/chosen.list"; then
     echo "ok: list-file"
