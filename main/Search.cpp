@@ -284,7 +284,7 @@ void FindOptimalFill(std::int64_t volume, std::vector<TItem>& items, const TSolu
     for (const TItem& item : items) {
         sizes.push_back(item.Size);
     }
-    TReportLines lines;
+    TSelectionText lines;
     SearchSubsets(
         sizes, volume,
         [&](std::int64_t remainder, const TSelection& selection) {

@@ -26,16 +26,20 @@ void WriteWhole() {
     Kvetra::FlushConsole();
 }
 
+// A name as it may be shown: nearly every name as it is, without a copy.
+std::wstring_view ShowableName(std::wstring_view name, std::wstring& shown) {
+    if (std::none_of(name.begin(), name.end(), Kvetra::IsUnshowable)) {
+        return name;
+    }
+    shown = Kvetra::ShowableText(name);
+    return shown;
+}
+
 }  // namespace
 
-// Names without an unshowable character, nearly all of them, are written as they are, without a
-// copy.
 void WriteItemName(std::wstring_view name) {
-    if (std::none_of(name.begin(), name.end(), Kvetra::IsUnshowable)) {
-        Kvetra::ConsoleWrite(std::cout, name);
-        return;
-    }
-    Kvetra::ConsoleWrite(std::cout, Kvetra::ShowableText(name));
+    std::wstring shown;
+    Kvetra::ConsoleWrite(std::cout, ShowableName(name, shown));
 }
 
 void ReportOversized(const std::vector<TItem>& items, std::int64_t volume) {
@@ -67,29 +71,8 @@ void ReportOversized(const std::vector<TItem>& items, std::int64_t volume) {
     }
 }
 
-std::string_view TReportLines::Of(const TSelection& selection, const std::vector<TItem>& items) {
-    const std::size_t shared = static_cast<std::size_t>(
-        std::mismatch(Selection.begin(), Selection.end(), selection.begin(), selection.end())
-            .first -
-        Selection.begin());
-    Selection.resize(shared);
-    Ends.resize(shared);
-    Text.resize(shared == 0 ? 0 : Ends.back());
-    for (std::size_t k = shared; k < selection.size(); ++k) {
-        const std::wstring_view name = items[selection[k]].Name;
-        Text += Kvetra::Platform::WideToConsole(
-            std::none_of(name.begin(), name.end(), Kvetra::IsUnshowable)
-                ? std::wstring(name)
-                : Kvetra::ShowableText(name));
-        Text += '\n';
-        Selection.push_back(selection[k]);
-        Ends.push_back(Text.size());
-    }
-    return Text;
-}
-
 void PrintSolution(std::int64_t remainder, const TSelection& selection,
-                   const std::vector<TItem>& items, TReportLines* lines) {
+                   const std::vector<TItem>& items, TSelectionText* lines) {
     std::int64_t total = 0;
     for (const std::size_t position : selection) {
         if (!Kvetra::CheckedAdd(total, items[position].Size, &total)) {
@@ -103,7 +86,12 @@ void PrintSolution(std::int64_t remainder, const TSelection& selection,
     WriteSize(std::cout, remainder);
     std::cout << '\n';
     if (lines != nullptr) {
-        const std::string_view text = lines->Of(selection, items);
+        const std::string_view text =
+            lines->Of(selection, [&items](std::size_t position, std::string& out) {
+                std::wstring shown;
+                out += Kvetra::Platform::WideToConsole(ShowableName(items[position].Name, shown));
+                out += '\n';
+            });
         std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
     } else {
         for (const std::size_t position : selection) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Item.h"
+#include "SelectionText.h"
 
 namespace Vantorel {
 
@@ -22,28 +23,13 @@ void ReportOversized(const std::vector<TItem>& items, std::int64_t volume);
 // showing (a control character) shown as '?'. Writes no line end.
 void WriteItemName(std::wstring_view name);
 
-// The names of the last report as the console shows them, one per line. Successive reports of a
-// search mostly extend or share the beginning of the one before (the first descent adds one item
-// at a time), so keeping them lets a report convert only the names it does not share: a search
-// that shows thousands of reports of thousands of names then costs about as much as copying them.
-// One per search, used with one item list whose order does not change.
-class TReportLines {
-  public:
-    // The lines of the selection's names, each ended by a newline, in console bytes.
-    std::string_view Of(const TSelection& selection, const std::vector<TItem>& items);
-
-  private:
-    TSelection Selection;           // the selection the text was made for
-    std::string Text;               // its lines
-    std::vector<std::size_t> Ends;  // where each of its lines ends in Text
-};
-
 // Shows one combination that leaves remainder bytes of the volume unused: a header, the space left
 // unused, the name of each selected item of items on a line of its own, and their total. The total
 // is computed before anything is written, so a report is never left half written by a sum that
 // does not fit (std::overflow_error). Names are shown as Kvetra::ShowableText shows them. With
-// lines, the names already converted for the report before are reused.
+// lines (one per search, over one item list), the names converted for the report before are
+// reused.
 void PrintSolution(std::int64_t remainder, const TSelection& selection,
-                   const std::vector<TItem>& items, TReportLines* lines = nullptr);
+                   const std::vector<TItem>& items, TSelectionText* lines = nullptr);
 
 }  // namespace Vantorel

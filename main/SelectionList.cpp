@@ -54,44 +54,42 @@ void TSelectionList::Check() const {
     }
 }
 
-std::string TSelectionList::Render(const TSelection& selection) const {
-    const char end = Form == TListForm::Null ? '\0' : '\n';
-    std::string content;
-    std::wstring path;
-    for (const std::size_t position : selection) {
-        const TItem& item = Items[position];
-        const std::wstring& directory = Directories[item.Directory];
-        path.assign(directory);
-        if (path.empty() || path.back() != Kvetra::Platform::kPathSeparator) {
-            path += Kvetra::Platform::kPathSeparator;
-        }
-        path += EntryName(item);
-        if (Form == TListForm::GraftPoints) {
-            const std::optional<std::wstring> line = GraftPointLine(
-                DiscNames != nullptr ? DiscNames->NameOf(item) : std::wstring(EntryName(item)),
-                path);
-            if (!line) {
-                RaiseUncarried(path);
-            }
-            content += Kvetra::Platform::PathToListBytes(*line);
-        } else {
-            content += Kvetra::Platform::PathToListBytes(path);
-        }
-        content += end;
+void TSelectionList::WriteLine(std::size_t position, std::string& content) const {
+    const TItem& item = Items[position];
+    std::wstring path = Directories[item.Directory];
+    if (path.empty() || path.back() != Kvetra::Platform::kPathSeparator) {
+        path += Kvetra::Platform::kPathSeparator;
     }
-    return content;
+    path += EntryName(item);
+    if (Form == TListForm::GraftPoints) {
+        const std::optional<std::wstring> line = GraftPointLine(
+            DiscNames != nullptr ? DiscNames->NameOf(item) : std::wstring(EntryName(item)), path);
+        if (!line) {
+            RaiseUncarried(path);
+        }
+        content += Kvetra::Platform::PathToListBytes(*line);
+    } else {
+        content += Kvetra::Platform::PathToListBytes(path);
+    }
+    content += Form == TListForm::Null ? '\0' : '\n';
+}
+
+void TSelectionList::Publish(const TSelection& selection) {
+    // Only the lines of items not in the selection before are made, so keeping a list costs about
+    // as much as showing the reports.
+    const Kvetra::Platform::TTerminationHold hold;
+    Content.Of(selection, [this](std::size_t position, std::string& content) {
+        WriteLine(position, content);
+    });
+    Saved = false;
 }
 
 void TSelectionList::Show(const TSelection& selection) {
-    std::string content = Render(selection);
-    {
-        const Kvetra::Platform::TTerminationHold hold;
-        Published.swap(content);
-        Saved = false;
-        if (TerminationAction < 0) {
-            TerminationAction = Kvetra::Platform::AddTerminationAction(SaveOnTermination, this);
-        }
+    // In force before the content changes: a signal from here on finds the list to save.
+    if (TerminationAction < 0) {
+        TerminationAction = Kvetra::Platform::AddTerminationAction(SaveOnTermination, this);
     }
+    Publish(selection);
     if (Clock::now() >= NextWrite) {
         Write();
     }
@@ -104,12 +102,7 @@ void TSelectionList::Finish() {
 }
 
 void TSelectionList::Finish(const TSelection& selection) {
-    std::string content = Render(selection);
-    {
-        const Kvetra::Platform::TTerminationHold hold;
-        Published.swap(content);
-        Saved = false;
-    }
+    Publish(selection);
     Finish();
 }
 
@@ -125,7 +118,7 @@ void TSelectionList::Write() {
     // Held off meanwhile, an ending signal cannot start a second write of the same file.
     const Kvetra::Platform::TTerminationHold hold;
     const Clock::time_point start = Clock::now();
-    if (const int error = File.Replace(Published); error != 0) {
+    if (const int error = File.Replace(Content.Text()); error != 0) {
         RaiseWriteError(Path, error);
     }
     Saved = true;
@@ -135,7 +128,7 @@ void TSelectionList::Write() {
 
 void TSelectionList::SaveOnTermination(void* list) {
     const auto* self = static_cast<const TSelectionList*>(list);
-    if (!self->Saved && self->File.Replace(self->Published) != 0) {
+    if (!self->Saved && self->File.Replace(self->Content.Text()) != 0) {
         // Nothing else can be done in a signal handler: say it in words that need no memory.
         static constexpr char kLost[] = "vantorel: the list of the last selection was not saved\n";
         Kvetra::Platform::WriteStandard(Kvetra::Platform::TStandardStream::Error,

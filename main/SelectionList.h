@@ -17,6 +17,7 @@
 #include "Item.h"
 #include "Options.h"
 #include "Platform/AtomicFile.h"
+#include "SelectionText.h"
 
 namespace Vantorel {
 
@@ -54,14 +55,15 @@ class TSelectionList {
     // Removes the list file (a medium that a better plan no longer needs).
     void Remove();
 
-    // The list's content for a selection: one path per item, the directory as typed, the
-    // platform's separator (unless the directory already ends with one), the entry's own name;
-    // ended by a newline or a zero byte. As graft points, each line places the item at the root of
-    // the disc under its name there. Raises TAplThrowException for an item that a list of graft
-    // points cannot carry (a line feed in its path).
-    std::string Render(const TSelection& selection) const;
-
   private:
+    // Makes the list's content for a selection the one the file must hold: one path per item, the
+    // directory as typed, the platform's separator (unless the directory already ends with one),
+    // the entry's own name; ended by a newline or a zero byte. As graft points, each line places
+    // the item at the root of the disc under its name there. Raises TAplThrowException for an item
+    // that a list of graft points cannot carry (a line feed in its path).
+    void Publish(const TSelection& selection);
+    // Appends the line of the item at position.
+    void WriteLine(std::size_t position, std::string& content) const;
     void Write();
     static void SaveOnTermination(void* list);
 
@@ -74,7 +76,7 @@ class TSelectionList {
     int TerminationAction = -1;
     // What the file must hold, and whether it already does. Changed only while ending signals are
     // held off, so the action that saves it on such a signal always finds it whole.
-    std::string Published;
+    TSelectionText Content;
     bool Saved = true;
     std::chrono::steady_clock::time_point NextWrite{};
 };

@@ -45,7 +45,7 @@ class TConsoleSpanObserver : public TSpanObserver {
     const std::vector<TItem>& Items;
 
   private:
-    TReportLines Lines;
+    TSelectionText Lines;
 };
 
 // Sorts items largest first, plans them onto media of `volume` bytes (at least 1) showing the work

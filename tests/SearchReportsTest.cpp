@@ -94,7 +94,7 @@ TEST(PrintSolution, ReusingTheLastReportsNamesShowsTheSame) {
                                       {L"e", 10},      {L"\x1b[0m", 5}, {L"f", 1}};
     const std::vector<Vantorel::TSelection> selections = {
         {0}, {0, 1}, {0, 1, 2}, {0, 1, 2, 4}, {0, 1, 3}, {0, 2}, {1, 2, 3, 4, 5}, {}, {5}, {0, 5}};
-    Vantorel::TReportLines lines;
+    Vantorel::TSelectionText lines;
     for (const Vantorel::TSelection& selection : selections) {
         std::string fresh;
         std::string reused;
