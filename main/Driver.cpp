@@ -139,7 +139,6 @@ class TSpanRun final : public TConsoleSpanObserver {
     }
 
     void MediumFinished(std::size_t, const TMedium& contents) override {
-        Progress.Clear();
         if (!Lists.empty()) {
             Lists.back()->Finish(contents.Items);
         }
@@ -156,13 +155,6 @@ class TSpanRun final : public TConsoleSpanObserver {
         }
         for (std::size_t k = plan.Media.size(); k < Lists.size(); ++k) {
             Lists[k]->Remove();
-        }
-    }
-
-    // Raises TAplThrowException when the first medium's list cannot be written where it goes.
-    void CheckLists() const {
-        if (Options.Output) {
-            MakeList(1)->Check();
         }
     }
 
@@ -197,8 +189,6 @@ int Show(const TOptions& options) {
     return 0;
 }
 
-// The whole run, from the banner to the closing line. optionsError is what reading the options
-// raised, reported after the banner as every other failure is.
 // What the disc's own structures take of the volume with --iso; raises TAplThrowException when
 // they alone would not fit.
 std::int64_t MasteringOverhead(std::int64_t volume) {
@@ -217,7 +207,9 @@ std::int64_t MasteringOverhead(std::int64_t volume) {
 // places a longer name can spill over, the root's records and their continuation area.
 constexpr std::int64_t kRenamedAllowance = 2 * 2048;
 
-// The whole run, from the banner to the closing line. Returns whether anything could not be read.
+// The whole run, from the banner to the closing line. optionsError is what reading the options
+// raised, reported after the banner as every other failure is. Returns whether anything could not
+// be read.
 bool Run(const TOptions& options, const std::exception_ptr& optionsError) {
     PrintUsage();
     Kvetra::EndConsoleLine();
@@ -266,20 +258,18 @@ bool Run(const TOptions& options, const std::exception_ptr& optionsError) {
         room = volume - overhead;
     }
 
-    // A list that cannot be written is found out now, not after the long work.
+    // A list that cannot be written is found out now, not after the long work (with --span, the
+    // first medium's: the others go to the same folder).
     std::vector<TItem> items;
     std::optional<TSelectionList> list;
-    if (options.Output && !options.Span) {
-        list.emplace(*options.Output, options.ListForm, directories, items);
+    if (options.Output) {
+        list.emplace(options.Span ? MediumListPath(*options.Output, 1) : *options.Output,
+                     options.ListForm, directories, items);
         list->Check();
-    }
-    if (options.Output && options.Span) {
-        TSpanRun(items, options, directories, nullptr, *progress).CheckLists();
     }
 
     TReadReport readReport(*progress);
     ReadDirectories(directories, items, options.Iso ? IsoSizes() : ApparentSizes(), &readReport);
-    progress->Clear();
     readReport.Finish();
     std::optional<TDiscNames> discNames;
     if (options.Output && options.ListForm == TListForm::GraftPoints) {
@@ -299,12 +289,20 @@ bool Run(const TOptions& options, const std::exception_ptr& optionsError) {
     Kvetra::ConsoleWrite(std::cout, "\nНачинаем поиск решений...");
     Kvetra::EndConsoleLine();
     if (options.Span) {
+        list.reset();  // only a probe: each medium has a list of its own
         TSpanRun run(items, options, directories, discNames ? &*discNames : nullptr, *progress);
         run.Conclude(SpanOntoMedia(room, items, run));
         return readReport.Incomplete();
     }
     if (list && discNames) {
         list->SetDiscNames(*discNames);
+    }
+    // Progress costs the search a call every few thousand steps: none when nothing is shown.
+    TSearchProgress searching;
+    if (progress->Shows()) {
+        searching = [&progress](std::uint64_t visited, std::int64_t best) {
+            progress->Searching(visited, best);
+        };
     }
     FindOptimalFill(
         room, items,
@@ -313,10 +311,7 @@ bool Run(const TOptions& options, const std::exception_ptr& optionsError) {
                 list->Show(selection);
             }
         },
-        [&progress](std::uint64_t visited, std::int64_t best) {
-            progress->Searching(visited, best);
-        });
-    progress->Clear();
+        searching);
     if (list) {
         list->Finish();
     }

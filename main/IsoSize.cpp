@@ -53,6 +53,9 @@
 namespace Vantorel {
 namespace {
 
+using Kvetra::SaturatingAdd;
+using Kvetra::SaturatingMul;
+
 constexpr std::uint64_t kSaturated = UINT64_MAX;
 constexpr std::uint64_t kBlock = 2048;
 
@@ -97,16 +100,6 @@ constexpr std::uint64_t kDescriptors = 3;
 constexpr std::uint64_t kEmptyFileBlock = 1;
 constexpr std::uint64_t kPadding = 150;
 constexpr std::uint64_t kLateDataStart = 6;
-
-std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b) {
-    std::uint64_t sum = 0;
-    return Kvetra::CheckedAdd(a, b, &sum) ? sum : kSaturated;
-}
-
-std::uint64_t SaturatingMul(std::uint64_t a, std::uint64_t b) {
-    std::uint64_t product = 0;
-    return Kvetra::CheckedMul(a, b, &product) ? product : kSaturated;
-}
 
 std::uint64_t DivideUp(std::uint64_t a, std::uint64_t b) {
     return a / b + (a % b != 0 ? 1 : 0);
@@ -172,7 +165,7 @@ enum class TKind : std::uint64_t { File = 0, Empty = 1, Directory = 2, Link = 3 
 // component record (2 bytes, then the component) for every component, a root or ".." of 2; there
 // are at most (bytes + 1) / 2 + 1 components, so at most 2 * bytes + 8 in all.
 std::uint64_t LinkField(std::uint64_t bytes) {
-    return SaturatingAdd(SaturatingMul(bytes, 2), 8);
+    return SaturatingAdd<std::uint64_t>(SaturatingMul<std::uint64_t>(bytes, 2), 8);
 }
 
 // What the model needs of an entry's name.

@@ -37,10 +37,7 @@ using Kvetra::TTreeWalk;
 // Top-level entries between two progress reports while a large directory is listed.
 constexpr std::uint64_t kProgressEvery = 4096;
 
-std::uint64_t SaturatingSum(std::uint64_t a, std::uint64_t b) {
-    std::uint64_t sum = 0;
-    return Kvetra::CheckedAdd(a, b, &sum) ? sum : std::numeric_limits<std::uint64_t>::max();
-}
+using Kvetra::SaturatingAdd;
 
 // A byte count as an item size. A total made of sparse files can exceed the signed 64-bit range;
 // stored as it is, it would turn negative, so it is refused instead.
@@ -105,10 +102,10 @@ class TProgress {
   private:
     static std::uint64_t Add(std::atomic<std::uint64_t>& total, std::uint64_t amount) {
         std::uint64_t seen = total.load(std::memory_order_relaxed);
-        while (!total.compare_exchange_weak(seen, SaturatingSum(seen, amount),
+        while (!total.compare_exchange_weak(seen, SaturatingAdd(seen, amount),
                                             std::memory_order_relaxed)) {
         }
-        return SaturatingSum(seen, amount);
+        return SaturatingAdd(seen, amount);
     }
 
     Kvetra::TReadListener* Listener;
@@ -145,7 +142,7 @@ void MeasureSubdirectory(Platform::HANDLE listing, const std::wstring& directory
                     measure->Entry(walk.Name(), size);
                 }
                 ++entries;
-                bytes = SaturatingSum(bytes, size);
+                bytes = SaturatingAdd(bytes, size);
                 break;
             }
             case TTreeWalk::TStep::CannotRead:
@@ -203,7 +200,7 @@ void CollectItems(const std::wstring& directory, const std::wstring& prefix,
             walk.Walk = true;
         } else {
             const std::uint64_t listed = Kvetra::EntrySize(data);
-            bytes = SaturatingSum(bytes, listed);
+            bytes = SaturatingAdd(bytes, listed);
             const std::uint64_t size =
                 Kvetra::IsLink(data) ? model.LinkItem(name, listed) : model.EntryItem(name, listed);
             const bool fits = size <= static_cast<std::uint64_t>(INT64_MAX);

@@ -77,23 +77,20 @@ std::unique_ptr<TProgressLine> TProgressLine::ForStandardError(bool quiet) {
 }
 
 void TProgressLine::StartReading() {
-    if (!Enabled) {
-        return;
-    }
-    const std::lock_guard guard(Lock);
-    Started = Now();
-    Delay = kReadingDelay;
-    NextRefresh.store((Started + Delay).time_since_epoch().count());
+    Start(kReadingDelay);
 }
 
 void TProgressLine::StartSearch() {
+    Start(kSearchDelay);
+}
+
+void TProgressLine::Start(Clock::duration delay) {
     if (!Enabled) {
         return;
     }
     const std::lock_guard guard(Lock);
     Started = Now();
-    Delay = kSearchDelay;
-    NextRefresh.store((Started + Delay).time_since_epoch().count());
+    NextRefresh.store((Started + delay).time_since_epoch().count());
 }
 
 bool TProgressLine::RefreshDue(Clock::time_point now) {

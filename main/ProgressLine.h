@@ -45,6 +45,9 @@ class TProgressLine final : public Kvetra::TScreenLine {
     // volume itself while nothing was found).
     void Searching(std::uint64_t visited, std::int64_t best);
 
+    // Whether the line shows at all: standard error is a terminal, and not quiet.
+    bool Shows() const { return Enabled; }
+
     // Erases the line if it shows. Called before anything is written to the screen.
     void Clear() override;
 
@@ -55,6 +58,8 @@ class TProgressLine final : public Kvetra::TScreenLine {
                                       std::int64_t best, int columns);
 
   private:
+    // The work starts now; the line may show once delay has passed.
+    void Start(std::chrono::steady_clock::duration delay);
     // Whether a refresh is due now, and if so claims it.
     bool RefreshDue(std::chrono::steady_clock::time_point now);
     void Draw(const std::wstring& text);  // with Lock held
@@ -65,7 +70,6 @@ class TProgressLine final : public Kvetra::TScreenLine {
     TClock Now;
     std::mutex Lock;
     std::chrono::steady_clock::time_point Started{};
-    std::chrono::steady_clock::duration Delay{};
     std::atomic<std::int64_t> NextRefresh{0};  // steady clock ticks
     std::size_t Shown = 0;                     // characters on the line now
 };

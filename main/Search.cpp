@@ -49,10 +49,7 @@ namespace {
 
 constexpr std::uint64_t kNever = std::numeric_limits<std::uint64_t>::max();
 
-std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b) {
-    std::uint64_t sum = 0;
-    return Kvetra::CheckedAdd(a, b, &sum) ? sum : kNever;
-}
+using Kvetra::SaturatingAdd;
 
 // The walk through the combinations and what it has found.
 class TWalk {
@@ -232,6 +229,15 @@ void SortLargestFirst(std::vector<TItem>& items) {
                      [](const TItem& a, const TItem& b) { return a.Size > b.Size; });
 }
 
+std::vector<std::int64_t> SizesOf(const std::vector<TItem>& items) {
+    std::vector<std::int64_t> sizes;
+    sizes.reserve(items.size());
+    for (const TItem& item : items) {
+        sizes.push_back(item.Size);
+    }
+    return sizes;
+}
+
 TSearchStats SearchSubsets(std::span<const std::int64_t> sizes, std::int64_t volume,
                            const TSolutionReport& report, std::uint64_t visitLimit,
                            const TSearchTuning& tuning, const TSearchProgress& progress) {
@@ -243,11 +249,9 @@ TSearchStats SearchSubsets(std::span<const std::int64_t> sizes, std::int64_t vol
         throw std::invalid_argument("an item size is negative");
     }
 
-    std::uint64_t plainSteps = 0;
-    if (!Kvetra::CheckedMul<std::uint64_t>(tuning.PlainStepsPerItem, sizes.size(), &plainSteps)) {
-        plainSteps = kNever;
-    }
-    plainSteps = SaturatingAdd(plainSteps, tuning.PlainSteps);
+    const std::uint64_t plainSteps =
+        SaturatingAdd(Kvetra::SaturatingMul<std::uint64_t>(tuning.PlainStepsPerItem, sizes.size()),
+                      tuning.PlainSteps);
 
     TWalk walk(sizes, volume, report, visitLimit, tuning);
     // The walk goes in stretches of at most kProgressSteps steps when progress is told, so that it
@@ -279,11 +283,7 @@ TSearchStats SearchSubsets(std::span<const std::int64_t> sizes, std::int64_t vol
 void FindOptimalFill(std::int64_t volume, std::vector<TItem>& items, const TSolutionReport& shown,
                      const TSearchProgress& progress) {
     SortLargestFirst(items);
-    std::vector<std::int64_t> sizes;
-    sizes.reserve(items.size());
-    for (const TItem& item : items) {
-        sizes.push_back(item.Size);
-    }
+    const std::vector<std::int64_t> sizes = SizesOf(items);
     TSelectionText lines;
     SearchSubsets(
         sizes, volume,

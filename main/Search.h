@@ -21,6 +21,9 @@ using TSolutionReport = std::function<void(std::int64_t remainder, const TSelect
 // same reports on every machine.
 void SortLargestFirst(std::vector<TItem>& items);
 
+// The items' sizes, in their order: what the searches take.
+std::vector<std::int64_t> SizesOf(const std::vector<TItem>& items);
+
 // How a search went.
 struct TSearchStats {
     std::uint64_t Visited = 0;  // combinations visited, at most 2^64 - 1

@@ -9,9 +9,7 @@ class TApparentMeasure final : public Kvetra::TTreeMeasure {
   public:
     void EnterDirectory(std::wstring_view) override {}
     void Entry(std::wstring_view, std::uint64_t bytes) override {
-        if (!Kvetra::CheckedAdd(Sum, bytes, &Sum)) {
-            Sum = UINT64_MAX;
-        }
+        Sum = Kvetra::SaturatingAdd(Sum, bytes);
     }
     void LeaveDirectory() override {}
     std::uint64_t Total() const override { return Sum; }

@@ -160,12 +160,7 @@ void TConsoleSpanObserver::ImprovementStarted(std::size_t media, std::size_t bou
 TSpanPlan SpanOntoMedia(std::int64_t volume, std::vector<TItem>& items,
                         TConsoleSpanObserver& observer, const TSpanTuning& tuning) {
     SortLargestFirst(items);
-    std::vector<std::int64_t> sizes;
-    sizes.reserve(items.size());
-    for (const TItem& item : items) {
-        sizes.push_back(item.Size);
-    }
-    const TSpanPlan plan = PlanSpan(sizes, volume, observer, tuning);
+    const TSpanPlan plan = PlanSpan(SizesOf(items), volume, observer, tuning);
     PrintSpanSummary(plan, items);
     return plan;
 }
