@@ -42,10 +42,15 @@
 #include <utility>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "PlainSearch.h"
 #include "Search.h"
 
 namespace {
+
+using VantorelBench::Median;
+using VantorelBench::Seconds;
+using VantorelBench::Uniform;
 
 using Vantorel::TSelection;
 
@@ -64,10 +69,6 @@ struct TFamily {
     std::size_t N;
     std::function<TInstance(std::size_t n, std::mt19937_64& random)> Make;
 };
-
-std::int64_t Uniform(std::mt19937_64& random, std::int64_t low, std::int64_t high) {
-    return std::uniform_int_distribution<std::int64_t>(low, high)(random);
-}
 
 std::int64_t Sum(const std::vector<std::int64_t>& sizes) {
     std::int64_t sum = 0;
@@ -448,23 +449,6 @@ TCbc RunCbc(const TInstance& instance, std::int64_t optimum, double limit, const
         result.Verdict = TCbc::Optimal;
     }
     return result;
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-std::string Seconds(double s) {
-    char text[32];
-    if (s < 1e-3) {
-        std::snprintf(text, sizeof text, "%.1f us", s * 1e6);
-    } else if (s < 1) {
-        std::snprintf(text, sizeof text, "%.2f ms", s * 1e3);
-    } else {
-        std::snprintf(text, sizeof text, "%.2f s", s);
-    }
-    return text;
 }
 
 // Runs quicker than this are timed but not judged against each other.

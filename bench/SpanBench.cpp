@@ -32,9 +32,14 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "Span.h"
 
 namespace {
+
+using VantorelBench::Median;
+using VantorelBench::Seconds;
+using VantorelBench::Uniform;
 
 constexpr std::int64_t MB = 1024 * 1024;
 constexpr std::int64_t GB = 1024 * MB;
@@ -52,10 +57,6 @@ struct TFamily {
     std::size_t N;
     std::function<TInstance(std::size_t n, std::mt19937_64& random)> Make;
 };
-
-std::int64_t Uniform(std::mt19937_64& random, std::int64_t low, std::int64_t high) {
-    return std::uniform_int_distribution<std::int64_t>(low, high)(random);
-}
 
 TInstance Finish(std::vector<std::int64_t> sizes, std::int64_t volume, std::size_t planted = 0) {
     std::sort(sizes.rbegin(), sizes.rend());
@@ -177,23 +178,6 @@ std::size_t ExactMinimum(const std::vector<std::int64_t>& sizes, std::int64_t vo
 }
 
 struct TSilent : Vantorel::TSpanObserver {};
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-std::string Seconds(double s) {
-    char text[32];
-    if (s < 1e-3) {
-        std::snprintf(text, sizeof text, "%.1f us", s * 1e6);
-    } else if (s < 1) {
-        std::snprintf(text, sizeof text, "%.2f ms", s * 1e3);
-    } else {
-        std::snprintf(text, sizeof text, "%.2f s", s);
-    }
-    return text;
-}
 
 }  // namespace
 

@@ -194,6 +194,22 @@ else
     failures=$((failures + 1))
 fi
 
+# Several media, each with its list: medium 1 the best fill with the empty file taken along,
+# medium 2 the best fill of what is left.
+status=0
+(cd "$work/tree" && "$source_dir/tools/wine-run" "$state" "$exe" -s -o 'medium%d.list' Films 1000) \
+    <"$work/empty-input" >"$work/span.raw" 2>"$work/span.err" || status=$?
+printf 'Films\\Альбом\nFilms\\495.avi\nFilms\\empty\n' >"$work/medium1-expected"
+printf 'Films\\520.avi\nFilms\\470.avi\n' >"$work/medium2-expected"
+if [ "$status" -eq 0 ] && cmp -s "$work/medium1-expected" "$work/tree/medium1.list" &&
+    cmp -s "$work/medium2-expected" "$work/tree/medium2.list" && [ ! -e "$work/tree/medium3.list" ]; then
+    echo "ok: span-lists"
+else
+    echo "FAILED: span-lists (exit code $status); the lists hold:"
+    cat "$work/tree"/medium*.list
+    failures=$((failures + 1))
+fi
+
 if [ "$failures" -ne 0 ]; then
     echo "$failures end-to-end run(s) failed"
     exit 1
