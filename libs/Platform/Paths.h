@@ -19,4 +19,8 @@ bool PathIsDirectoryW(const std::wstring& path);
 // POSIX systems the path's own bytes, exactly, whatever they are; on Windows its UTF-8 form.
 std::string PathToListBytes(std::wstring_view path);
 
+// True when the folder is the directory or lies below it, at any depth: the folders themselves are
+// compared, after every link, not the spelling of their paths. False when either cannot be found.
+bool FolderIsWithin(const std::wstring& folder, const std::wstring& directory);
+
 }  // namespace Kvetra::Platform

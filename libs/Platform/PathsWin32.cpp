@@ -3,6 +3,8 @@
 
 #include "Platform/Paths.h"
 
+#include "Platform/ExtendedPathWin32.h"
+
 namespace Kvetra::Platform {
 
 const wchar_t kPathSeparator = L'\\';
@@ -24,6 +26,50 @@ std::string PathToListBytes(std::wstring_view path) {
                               nullptr);
     }
     return bytes;
+}
+
+namespace {
+
+// The path the system gives for the folder, links followed, without a final backslash; empty when
+// the folder cannot be opened.
+std::wstring RealFolderPath(const std::wstring& folder) {
+    const HANDLE handle =
+        ::CreateFileW(ExtendedLengthPath(folder).c_str(), 0,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return {};
+    }
+    std::wstring path(MAX_PATH, L'\0');
+    DWORD length = 0;
+    for (;;) {
+        length = ::GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()),
+                                             FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length == 0 || length < path.size()) {
+            break;
+        }
+        path.resize(length + 1);
+    }
+    ::CloseHandle(handle);
+    path.resize(length);
+    while (!path.empty() && path.back() == L'\\') {
+        path.pop_back();
+    }
+    return path;
+}
+
+}  // namespace
+
+bool FolderIsWithin(const std::wstring& folder, const std::wstring& directory) {
+    const std::wstring inner = RealFolderPath(folder);
+    const std::wstring outer = RealFolderPath(directory);
+    if (inner.empty() || outer.empty() || inner.size() < outer.size()) {
+        return false;
+    }
+    // Names are compared without regard to letter case, as the file system does.
+    return ::CompareStringOrdinal(inner.data(), static_cast<int>(outer.size()), outer.data(),
+                                  static_cast<int>(outer.size()), TRUE) == CSTR_EQUAL &&
+           (inner.size() == outer.size() || inner[outer.size()] == L'\\');
 }
 
 }  // namespace Kvetra::Platform

@@ -43,4 +43,24 @@ class TTerminationHold {
     TTerminationHold& operator=(const TTerminationHold&) = delete;
 };
 
+// While one lives, the signals by which a user asks the program to stop (SIGINT, as Ctrl+C sends
+// it, SIGTERM and SIGHUP; on Windows Ctrl+C and Ctrl+Break) do not end the program at once: the
+// first is noted and Requested turns true, so that the work in hand can end itself early and show
+// what it has found. A second one ends the program at once, as without it, and so does every other
+// ending signal. A signal that the parent ignores stays ignored. One at a time, on the main thread.
+class TStopRequest {
+  public:
+    TStopRequest();
+    ~TStopRequest();
+    TStopRequest(const TStopRequest&) = delete;
+    TStopRequest& operator=(const TStopRequest&) = delete;
+
+    // Whether a stop has been asked for. Cheap: a read of one flag.
+    static bool Requested();
+
+    // When a stop was asked for, ends the program now by that signal, after the termination
+    // actions, exactly as the signal would have ended it at once; otherwise does nothing.
+    void EndIfRequested();
+};
+
 }  // namespace Kvetra::Platform

@@ -26,6 +26,9 @@ constexpr int kEndingSignals[] = {
 
 bool g_Installed = false;
 thread_local int g_HoldDepth = 0;
+// While a TStopRequest lives: whether stopping signals are only noted, and the first one noted.
+volatile sig_atomic_t g_StopMode = 0;
+volatile sig_atomic_t g_StopSignal = 0;
 thread_local sigset_t g_MaskBeforeHold;
 
 template <typename TEach>
@@ -38,7 +41,15 @@ void ForEachEndingSignal(TEach&& each) {
     }
 }
 
+bool AsksToStop(int signalNumber) {
+    return signalNumber == SIGINT || signalNumber == SIGTERM || signalNumber == SIGHUP;
+}
+
 extern "C" void RunActionsAndEnd(int signalNumber) {
+    if (g_StopMode != 0 && g_StopSignal == 0 && AsksToStop(signalNumber)) {
+        g_StopSignal = signalNumber;
+        return;
+    }
     TerminationSlots::RunAll();
     ::signal(signalNumber, SIG_DFL);
     ::raise(signalNumber);
@@ -62,13 +73,17 @@ void InstallHandlers() {
     });
 }
 
-}  // namespace
-
-int AddTerminationAction(TTerminationAction action, void* context) {
+void EnsureInstalled() {
     if (!g_Installed) {
         InstallHandlers();
         g_Installed = true;
     }
+}
+
+}  // namespace
+
+int AddTerminationAction(TTerminationAction action, void* context) {
+    EnsureInstalled();
     return TerminationSlots::Add(action, context);
 }
 
@@ -98,6 +113,40 @@ TTerminationHold::~TTerminationHold() {
         return;
     }
     ::pthread_sigmask(SIG_SETMASK, &g_MaskBeforeHold, nullptr);
+}
+
+TStopRequest::TStopRequest() {
+    EnsureInstalled();
+    g_StopSignal = 0;
+    g_StopMode = 1;
+}
+
+TStopRequest::~TStopRequest() {
+    g_StopMode = 0;
+}
+
+bool TStopRequest::Requested() {
+    return g_StopSignal != 0;
+}
+
+void TStopRequest::EndIfRequested() {
+    const int signalNumber = g_StopSignal;
+    if (signalNumber == 0) {
+        return;
+    }
+    g_StopMode = 0;
+    // As the handler does: the actions, then the signal again with its default action. It is
+    // blocked while this runs, like inside the handler, and ends the program when let through.
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signalNumber);
+    sigset_t before;
+    ::pthread_sigmask(SIG_BLOCK, &only, &before);
+    TerminationSlots::RunAll();
+    ::signal(signalNumber, SIG_DFL);
+    ::raise(signalNumber);
+    ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 }  // namespace Kvetra::Platform

@@ -22,22 +22,33 @@ CRITICAL_SECTION* HoldLock() {
 }
 
 bool g_Installed = false;
+// While a TStopRequest lives: whether Ctrl+C and Ctrl+Break are only noted, and whether one was.
+volatile LONG g_StopMode = 0;
+volatile LONG g_StopRequested = 0;
 
-BOOL WINAPI RunActions(DWORD /*event*/) {
+BOOL WINAPI RunActions(DWORD event) {
+    if ((event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) && g_StopMode != 0 &&
+        ::InterlockedCompareExchange(&g_StopRequested, 1, 0) == 0) {
+        return TRUE;  // handled: the program ends itself once it has shown what it found
+    }
     ::EnterCriticalSection(HoldLock());
     TerminationSlots::RunAll();
     // The lock stays taken: the process is about to end, and nothing may start another report.
     return FALSE;
 }
 
-}  // namespace
-
-int AddTerminationAction(TTerminationAction action, void* context) {
+void EnsureInstalled() {
     if (!g_Installed) {
         HoldLock();
         ::SetConsoleCtrlHandler(RunActions, TRUE);
         g_Installed = true;
     }
+}
+
+}  // namespace
+
+int AddTerminationAction(TTerminationAction action, void* context) {
+    EnsureInstalled();
     return TerminationSlots::Add(action, context);
 }
 
@@ -53,6 +64,30 @@ TTerminationHold::TTerminationHold() {
 
 TTerminationHold::~TTerminationHold() {
     ::LeaveCriticalSection(HoldLock());
+}
+
+TStopRequest::TStopRequest() {
+    EnsureInstalled();
+    g_StopRequested = 0;
+    g_StopMode = 1;
+}
+
+TStopRequest::~TStopRequest() {
+    g_StopMode = 0;
+}
+
+bool TStopRequest::Requested() {
+    return g_StopRequested != 0;
+}
+
+void TStopRequest::EndIfRequested() {
+    if (g_StopRequested == 0) {
+        return;
+    }
+    // As the system ends a program on Ctrl+C: the actions first, then the exit code that says so.
+    ::EnterCriticalSection(HoldLock());
+    TerminationSlots::RunAll();
+    ::ExitProcess(STATUS_CONTROL_C_EXIT);
 }
 
 }  // namespace Kvetra::Platform

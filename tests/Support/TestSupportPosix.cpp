@@ -5,6 +5,7 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -49,7 +50,8 @@ struct TChildOutcome {
 using TInterruptWhen = std::function<bool(const std::string& outputSoFar)>;
 
 struct TChildWatch {
-    TInterruptWhen InterruptWhen;  // send InterruptSignal once this holds
+    TInterruptWhen InterruptWhen;                 // send InterruptSignal once this holds
+    std::chrono::milliseconds InterruptDelay{0};  // ... and this much time has passed since
     int InterruptSignal = SIGINT;
     std::chrono::seconds Patience{30};  // a child still running after this is killed
     bool CollectErrors = false;         // the child's standard error goes to a pipe too
@@ -87,6 +89,7 @@ TChildOutcome RunChild(const std::function<void(int outFd)>& inChild,
     const auto deadline = std::chrono::steady_clock::now() + watch.Patience;
     bool interrupted = false;
     bool killed = false;
+    std::optional<std::chrono::steady_clock::time_point> interruptAt;
     int outFd = out[0];
     int errFd = err[0];
     char buffer[4096];
@@ -94,6 +97,10 @@ TChildOutcome RunChild(const std::function<void(int outFd)>& inChild,
         if (!killed && std::chrono::steady_clock::now() > deadline) {
             ::kill(child, SIGKILL);
             killed = true;
+        }
+        if (!interrupted && interruptAt && std::chrono::steady_clock::now() >= *interruptAt) {
+            ::kill(child, watch.InterruptSignal);
+            interrupted = true;
         }
         pollfd readable[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
         if (::poll(readable, 2, 100) <= 0) {
@@ -116,8 +123,11 @@ TChildOutcome RunChild(const std::function<void(int outFd)>& inChild,
                 ::close(fd);
                 fd = -1;
             }
-            if (k == 0 && n > 0 && watch.InterruptWhen && !interrupted &&
+            if (k == 0 && n > 0 && watch.InterruptWhen && !interruptAt &&
                 watch.InterruptWhen(outcome.Output)) {
+                interruptAt = std::chrono::steady_clock::now() + watch.InterruptDelay;
+            }
+            if (!interrupted && interruptAt && std::chrono::steady_clock::now() >= *interruptAt) {
                 ::kill(child, watch.InterruptSignal);
                 interrupted = true;
             }
@@ -142,6 +152,19 @@ void ExecVantorel(int outFd, const std::vector<std::string>& args, const TRunOpt
         case TOutput::Closed:
             ::close(STDOUT_FILENO);
             break;
+        case TOutput::File: {
+            const int file =
+                ::open(options.OutputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            ::dup2(file, STDOUT_FILENO);
+            ::close(file);
+            if (options.FileSizeLimit > 0) {
+                const rlimit limit{static_cast<rlim_t>(options.FileSizeLimit),
+                                   static_cast<rlim_t>(options.FileSizeLimit)};
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+                ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead
+            }
+            break;
+        }
     }
     ::close(outFd);
     // Ctrl+C acts as it does from a terminal, even where the test run itself ignores or blocks it
@@ -166,13 +189,16 @@ void ExecVantorel(int outFd, const std::vector<std::string>& args, const TRunOpt
         ::_exit(125);
     }
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(VANTOREL_BINARY));
+    argv.push_back(const_cast<char*>(VantorelBinary().c_str()));
     for (const std::string& arg : args) {
         argv.push_back(const_cast<char*>(arg.c_str()));
     }
     argv.push_back(nullptr);
-    ::execv(VANTOREL_BINARY, argv.data());
+    ::execv(VantorelBinary().c_str(), argv.data());
 }
+
+// The program that runs; a child of RunWithoutPrivileges changes it before it gives up root.
+std::string g_Binary = VANTOREL_BINARY;
 
 TRunResult ResultOf(const TChildOutcome& outcome) {
     TRunResult result;
@@ -197,18 +223,28 @@ TRunResult RunVantorel(const std::vector<std::string>& args, TInput input,
     return RunVantorelWith(args, options);
 }
 
+const std::string& VantorelBinary() {
+    return g_Binary;
+}
+
 TRunResult RunVantorelWith(const std::vector<std::string>& args, const TRunOptions& options) {
     TChildWatch watch;
     watch.CollectErrors = true;
     watch.ReadLimit = options.ReadLimit;
     watch.Patience = options.Patience;
     watch.InterruptSignal = options.InterruptSignal;
+    watch.InterruptDelay = options.InterruptDelay;
     if (!options.InterruptAfter.empty()) {
         watch.InterruptWhen = [&options](const std::string& output) {
             return output.find(options.InterruptAfter) != std::string::npos;
         };
     }
-    return ResultOf(RunChild([&](int outFd) { ExecVantorel(outFd, args, options); }, watch));
+    TRunResult result =
+        ResultOf(RunChild([&](int outFd) { ExecVantorel(outFd, args, options); }, watch));
+    if (options.Output == TOutput::File) {
+        result.Output = ReadWholeFile(options.OutputFile);
+    }
+    return result;
 }
 
 TRunResult RunVantorelInterrupted(const std::vector<std::string>& args, const std::string& needle,
@@ -353,8 +389,16 @@ std::optional<std::string> RunWithoutPrivileges(const std::function<std::string(
         return work();
     }
     constexpr int kCannotDrop = 2;
+    // The build folder may lie where the ordinary user cannot go (root's own home): the program
+    // is copied into a folder that user may enter, for the child's runs, and removed after them.
+    const TTempDir copy;
+    ::chmod(copy.Path().c_str(), 0755);
+    const std::string binary = copy.Path() + "/vantorel";
+    std::filesystem::copy_file(VANTOREL_BINARY, binary);
+    ::chmod(binary.c_str(), 0755);
     const TChildOutcome outcome = RunChild([&](int outFd) {
         constexpr uid_t kNobody = 65534;
+        g_Binary = binary;
         if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
             ::_exit(kCannotDrop);
         }

@@ -19,18 +19,25 @@ namespace VantorelTest {
 enum class TInput { Closed, DevNull };
 
 // Where the program's standard output goes: a pipe the test reads, the full device (every write
-// fails with "no space"), or nowhere (closed).
-enum class TOutput { Pipe, DevFull, Closed };
+// fails with "no space"), nowhere (closed), or a file (TRunOptions::OutputFile) that the test
+// reads once the program has ended.
+enum class TOutput { Pipe, DevFull, Closed, File };
 
 struct TRunOptions {
     TInput Input = TInput::DevNull;
     std::string WorkDir;  // empty: the current one
     TOutput Output = TOutput::Pipe;
     bool IgnoreBrokenPipe = false;  // the program starts with SIGPIPE ignored, as some parents do
-    std::size_t ReadLimit = SIZE_MAX;   // the test stops reading standard output after this much
-    std::string InterruptAfter;         // send InterruptSignal once the output holds this
-    int InterruptSignal = SIGINT;       // as Ctrl+C does
+    std::size_t ReadLimit = SIZE_MAX;  // the test stops reading standard output after this much
+    std::string InterruptAfter;        // send InterruptSignal once the output holds this
+    std::chrono::milliseconds InterruptDelay{0};  // ... and this much time has passed since
+    int InterruptSignal = SIGINT;                 // as Ctrl+C does
     std::chrono::seconds Patience{30};  // kill the program when it is still running after this
+    std::string OutputFile;             // with TOutput::File: the file standard output goes to
+    // With TOutput::File: when not 0, no file of the program may grow beyond this many bytes (a
+    // write past it fails with "File too large", as on a full quota), so that its output fails
+    // at a chosen point.
+    long long FileSizeLimit = 0;
 };
 
 struct TRunResult {
@@ -39,6 +46,10 @@ struct TRunResult {
     int ExitCode = -1;   // -1 when the program did not exit normally
     int Signal = 0;      // the signal that ended the program, 0 when it exited
 };
+
+// The program the tests run: the one just built, or, in a child of RunWithoutPrivileges, a copy
+// that every user may run (the build folder may lie in a home nobody else can enter).
+const std::string& VantorelBinary();
 
 // Runs the built program with the given arguments (argument 0 is supplied) in directory workDir
 // (empty: the current one) and collects its standard output and standard error.
@@ -63,7 +74,8 @@ std::string MakeDeepChain(const std::string& root, char letter, std::size_t leng
 
 // Runs work where file permissions are enforced, and returns what it returns. A process running as
 // root does that in a child process that gives up root for an ordinary user first (the files work
-// reads must be reachable for every user); returns nothing when root cannot be given up.
+// reads must be reachable for every user; the program itself is copied where that user may run it,
+// see VantorelBinary); returns nothing when root cannot be given up.
 std::optional<std::string> RunWithoutPrivileges(const std::function<std::string()>& work);
 
 // A directory on a file system that takes sparse files of any 64-bit size, where there is one.
