@@ -16,6 +16,8 @@
 #include "IsoSize.h"
 #include "Item.h"
 #include "ItemCollection.h"
+#include "Media.h"
+#include "OptimalFill.h"
 #include "Options.h"
 #include "Platform/Keyboard.h"
 #include "Platform/Paths.h"
@@ -126,11 +128,23 @@ class TSpanRun final : public TConsoleSpanObserver {
     }
 
     void Report(std::size_t medium, std::int64_t remainder, const TSelection& selection) override {
-        // One hold for the report and its list: a signal finds the two in agreement.
+        // One hold for the report and its list: a signal finds the two in agreement, and a report
+        // that cannot be shown is taken back from the list.
         const Kvetra::Platform::TTerminationHold hold;
-        TConsoleSpanObserver::Report(medium, remainder, selection);
-        if (!Lists.empty()) {
-            Lists.back()->Show(selection);
+        TSelectionList* list = Lists.empty() ? nullptr : Lists.back().get();
+        if (list != nullptr) {
+            list->Stage(selection);
+        }
+        try {
+            TConsoleSpanObserver::Report(medium, remainder, selection);
+        } catch (...) {
+            if (list != nullptr) {
+                list->Unstage();
+            }
+            throw;
+        }
+        if (list != nullptr) {
+            list->Commit();
         }
     }
 
@@ -207,23 +221,9 @@ std::int64_t MasteringOverhead(std::int64_t volume) {
 // places a longer name can spill over, the root's records and their continuation area.
 constexpr std::int64_t kRenamedAllowance = 2 * 2048;
 
-// The whole run, from the banner to the closing line. optionsError is what reading the options
-// raised, reported after the banner as every other failure is. Returns whether anything could not
-// be read.
-bool Run(const TOptions& options, const std::exception_ptr& optionsError) {
-    PrintUsage();
-    Kvetra::EndConsoleLine();
-    if (optionsError) {
-        std::rethrow_exception(optionsError);
-    }
-
-    const std::vector<std::wstring>& arguments = options.Arguments;
-    if (arguments.size() < 2) {
-        Kvetra::RaiseAplError(L"Недопустимое количество аргументов. См. Использовние");
-    }
-
-    // Each directory is checked as soon as it is taken, so the first bad one in argument order is
-    // the one reported; the volume is looked at only when all of them are good.
+// The directories of the arguments, each checked as soon as it is taken, so the first bad one in
+// argument order is the one reported.
+std::vector<std::wstring> CheckedDirectories(const std::vector<std::wstring>& arguments) {
     std::vector<std::wstring> directories;
     for (std::size_t i = 0; i + 1 < arguments.size(); ++i) {
         directories.push_back(arguments[i]);
@@ -233,33 +233,124 @@ bool Run(const TOptions& options, const std::exception_ptr& optionsError) {
             Kvetra::RaiseAplError(message.str());
         }
     }
+    return directories;
+}
 
-    const std::int64_t volume = ParseVolume(arguments.back());
+// Echoes the volume and, with --iso, what the disc's own structures take of it. Returns the room
+// the search fills.
+std::int64_t ShowVolume(std::int64_t volume, bool iso) {
+    Kvetra::ConsoleWrite(std::cout, "Желаемый объём:  ");
+    WriteSize(std::cout, volume);
+    Kvetra::EndConsoleLine();
+    if (!iso) {
+        return volume;
+    }
+    // The items count what they take on the disc, and the disc's own structures come off the
+    // volume first: what the search fills is the rest.
+    const std::int64_t overhead = MasteringOverhead(volume);
+    Kvetra::ConsoleWrite(std::cout, "Из них займут структуры ISO 9660:  ");
+    WriteSize(std::cout, overhead);
+    Kvetra::EndConsoleLine();
+    return volume - overhead;
+}
+
+// With a graft-point list, the names the items take on the disc; with --iso too, a renamed item
+// counts what its longer name may add to the disc's records.
+std::optional<TDiscNames> NameOnDisc(const TOptions& options, bool iso, std::vector<TItem>& items) {
+    std::optional<TDiscNames> discNames;
+    if (!options.Output || options.ListForm != TListForm::GraftPoints) {
+        return discNames;
+    }
+    discNames.emplace(items);
+    if (iso) {
+        for (TItem& item : items) {
+            if (discNames->Renamed(item) && item.Size <= INT64_MAX - kRenamedAllowance) {
+                item.Size += kRenamedAllowance;
+            }
+        }
+    }
+    return discNames;
+}
+
+// The positions of the items of size 0: they take no room, so a list holds them with any choice.
+TSelection EmptyItems(const std::vector<TItem>& items) {
+    TSelection empty;
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        if (items[k].Size == 0) {
+            empty.push_back(k);
+        }
+    }
+    return empty;
+}
+
+// The search for one medium, from the sorted items to the closing line.
+void SearchOneMedium(const TOptions& options, std::int64_t room, std::vector<TItem>& items,
+                     TSelectionList* list, TProgressLine& progress) {
+    SortLargestFirst(items);
+    if (list != nullptr) {
+        list->AddToEverySelection(EmptyItems(items));
+    }
+    TFillDisplay display;
+    display.List = list;
+    // Progress costs the search a call every few thousand steps: none when nothing is shown.
+    if (progress.Shows()) {
+        display.Progress = [&progress](std::uint64_t visited, std::int64_t best) {
+            progress.Searching(visited, best);
+        };
+    }
+    // Without reports to copy from, Ctrl+C shows the best combination found so far, then ends the
+    // run as it would have.
+    std::optional<Kvetra::Platform::TStopRequest> stop;
+    if (options.Brief) {
+        stop.emplace();
+        display.Brief = true;
+        display.Stoppable = true;
+    }
+    const bool finished = FindOptimalFill(room, items, display);
+    if (list != nullptr) {
+        list->Finish();
+    }
+    Kvetra::ConsoleWrite(std::cout, finished ? "\nПоиск закончен. Последнее решение оптимальное."
+                                             : "\nПоиск прерван. Последнее решение может быть не "
+                                               "лучшим.");
+    Kvetra::EndConsoleLine();
+    if (stop) {
+        stop->EndIfRequested();
+    }
+}
+
+// The whole run, from the banner to the closing line. optionsError is what reading the options
+// raised, reported after the banner as every other failure is. Returns whether anything could not
+// be read.
+bool Run(const TOptions& options, const std::exception_ptr& optionsError) {
+    PrintUsage();
+    Kvetra::EndConsoleLine();
+    if (optionsError) {
+        std::rethrow_exception(optionsError);
+    }
+    if (options.Arguments.size() < 2) {
+        Kvetra::RaiseAplError(L"Недопустимое количество аргументов. См. Использовние");
+    }
+    const std::vector<std::wstring> directories = CheckedDirectories(options.Arguments);
+    // The volume is looked at only when all the directories are good. A medium named instead of a
+    // number is a disc to be mastered: its items count as the image holds them, unless --no-iso.
+    const TMediumType* medium = FindMediumType(options.Arguments.back());
+    const std::int64_t volume =
+        medium != nullptr ? medium->Capacity : ParseVolume(options.Arguments.back());
     if (volume <= 0) {
         Kvetra::RaiseAplError(L"Желаемый размер должен быть больше нуля");
     }
+    const bool iso = options.Iso || (medium != nullptr && !options.NoIso);
 
     // The reading's time starts here: what follows until the first directory is read takes no time
     // worth mentioning.
     std::unique_ptr<TProgressLine> progress = TProgressLine::ForStandardError(options.Quiet);
     const TScreenLineRegistration screenLine(*progress);
     progress->StartReading();
-    Kvetra::ConsoleWrite(std::cout, "Желаемый объём:  ");
-    WriteSize(std::cout, volume);
-    Kvetra::EndConsoleLine();
-    // With --iso the items count what they take on the disc, and the disc's own structures come off
-    // the volume first: what the search fills is the rest.
-    std::int64_t room = volume;
-    if (options.Iso) {
-        const std::int64_t overhead = MasteringOverhead(volume);
-        Kvetra::ConsoleWrite(std::cout, "Из них займут структуры ISO 9660:  ");
-        WriteSize(std::cout, overhead);
-        Kvetra::EndConsoleLine();
-        room = volume - overhead;
-    }
+    const std::int64_t room = ShowVolume(volume, iso);
 
-    // A list that cannot be written is found out now, not after the long work (with --span, the
-    // first medium's: the others go to the same folder).
+    // A list that cannot be written, or would lie, is found out now, not after the long work
+    // (with --span, the first medium's: the others go to the same folder).
     std::vector<TItem> items;
     std::optional<TSelectionList> list;
     if (options.Output) {
@@ -269,18 +360,14 @@ bool Run(const TOptions& options, const std::exception_ptr& optionsError) {
     }
 
     TReadReport readReport(*progress);
-    ReadDirectories(directories, items, options.Iso ? IsoSizes() : ApparentSizes(), &readReport);
+    ReadDirectories(directories, items, iso ? IsoSizes() : ApparentSizes(), &readReport);
     readReport.Finish();
-    std::optional<TDiscNames> discNames;
-    if (options.Output && options.ListForm == TListForm::GraftPoints) {
-        discNames.emplace(items);
-        if (options.Iso) {
-            for (TItem& item : items) {
-                if (discNames->Renamed(item) && item.Size <= INT64_MAX - kRenamedAllowance) {
-                    item.Size += kRenamedAllowance;
-                }
-            }
+    const std::optional<TDiscNames> discNames = NameOnDisc(options, iso, items);
+    if (list) {
+        if (discNames) {
+            list->SetDiscNames(*discNames);
         }
+        list->CheckNames(room);
     }
     ReportOversized(items, room);
 
@@ -294,29 +381,7 @@ bool Run(const TOptions& options, const std::exception_ptr& optionsError) {
         run.Conclude(SpanOntoMedia(room, items, run));
         return readReport.Incomplete();
     }
-    if (list && discNames) {
-        list->SetDiscNames(*discNames);
-    }
-    // Progress costs the search a call every few thousand steps: none when nothing is shown.
-    TSearchProgress searching;
-    if (progress->Shows()) {
-        searching = [&progress](std::uint64_t visited, std::int64_t best) {
-            progress->Searching(visited, best);
-        };
-    }
-    FindOptimalFill(
-        room, items,
-        [&list](std::int64_t, const TSelection& selection) {
-            if (list) {
-                list->Show(selection);
-            }
-        },
-        searching);
-    if (list) {
-        list->Finish();
-    }
-    Kvetra::ConsoleWrite(std::cout, "\nПоиск закончен. Последнее решение оптимальное.");
-    Kvetra::EndConsoleLine();
+    SearchOneMedium(options, room, items, list ? &*list : nullptr, *progress);
     return readReport.Incomplete();
 }
 
@@ -372,9 +437,15 @@ int WideMain(int argc, const wchar_t* const argv[]) {
         if (!optionsError && (options.Help || options.Version)) {
             return Show(options);
         }
-        TPressAnyKey pressAnyKey(kKeyPrompt, output);
         bool incomplete = false;
-        const int status = RunReportingFailures([&] { incomplete = Run(options, optionsError); });
+        int status = 0;
+        {
+            TPressAnyKey pressAnyKey(kKeyPrompt, output);
+            status = RunReportingFailures([&] { incomplete = Run(options, optionsError); });
+        }
+        if (output.Failure() != 0) {
+            throw Kvetra::TOutputError(output.Failure());  // the prompt itself could not be written
+        }
         // A run that ended normally but could not read everything says so in its exit code too.
         return status == 0 && incomplete ? 2 : status;
     } catch (const Kvetra::TOutputError& e) {

@@ -10,7 +10,7 @@
 namespace Vantorel {
 namespace {
 
-enum class TOptionId { Help, Version, Output, Null, GraftPoints, Iso, Quiet, Span };
+enum class TOptionId { Help, Version, Output, Null, GraftPoints, Iso, NoIso, Quiet, Span, Brief };
 
 struct TOptionSpec {
     TOptionId Id;
@@ -26,8 +26,10 @@ constexpr TOptionSpec kOptions[] = {
     {TOptionId::Null, L'0', L"null", false},                 // list paths end in a zero byte
     {TOptionId::GraftPoints, L'g', L"graft-points", false},  // list of graft points
     {TOptionId::Iso, L'i', L"iso", false},                   // sizes on a mastered disc
-    {TOptionId::Quiet, L'q', L"quiet", false},               // no progress line
-    {TOptionId::Span, L's', L"span", false},                 // several media
+    {TOptionId::NoIso, L'\0', L"no-iso", false},  // apparent sizes, even for a named disc
+    {TOptionId::Quiet, L'q', L"quiet", false},    // no progress line
+    {TOptionId::Span, L's', L"span", false},      // several media
+    {TOptionId::Brief, L'b', L"brief", false},    // only the final selection
 };
 
 [[noreturn]] void RaiseUnknown(std::wstring_view option) {
@@ -57,7 +59,7 @@ constexpr TOptionSpec kOptions[] = {
 
 const TOptionSpec* FindShort(wchar_t letter) {
     for (const TOptionSpec& spec : kOptions) {
-        if (spec.Short == letter) {
+        if (spec.Short != L'\0' && spec.Short == letter) {
             return &spec;
         }
     }
@@ -104,12 +106,20 @@ bool Apply(const TOptionSpec& spec, const std::wstring& value, TOptions& options
             break;
         case TOptionId::Iso:
             options.Iso = true;
+            options.NoIso = false;
+            break;
+        case TOptionId::NoIso:
+            options.NoIso = true;
+            options.Iso = false;
             break;
         case TOptionId::Quiet:
             options.Quiet = true;
             break;
         case TOptionId::Span:
             options.Span = true;
+            break;
+        case TOptionId::Brief:
+            options.Brief = true;
             break;
     }
     return false;
@@ -214,8 +224,11 @@ const char* const g_OptionsHelp =
     "  -o, --output=ФАЙЛ   записывать выбранные элементы в ФАЙЛ, по пути в строке\n"
     "  -0, --null          завершать пути в ФАЙЛЕ нулевым байтом (xargs -0)\n"
     "  -g, --graft-points  писать ФАЙЛ для xorriso -graft-points -path-list\n"
-    "  -i, --iso           считать размеры как в образе ISO 9660 (xorriso -r -J)\n"
+    "  -i, --iso           считать размеры как в образе ISO 9660 (xorriso -r -J);\n"
+    "                      так и без параметра, если носитель назван по имени\n"
+    "      --no-iso        считать собственные размеры файлов\n"
     "  -s, --span          заполнять носители один за другим; в имени ФАЙЛА %d\n"
+    "  -b, --brief         показать только итоговое решение, без частных\n"
     "  -q, --quiet         не показывать ход чтения и поиска\n"
     "  -h, --help          показать эту справку и выйти\n"
     "  -V, --version       показать версию и выйти\n"

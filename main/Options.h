@@ -5,14 +5,9 @@
 #include <string>
 #include <vector>
 
-namespace Vantorel {
+#include "ListForm.h"
 
-// How a list of the chosen items is written.
-enum class TListForm {
-    Lines,        // one path per line
-    Null,         // each path ended by a zero byte (xargs -0, rsync --from0)
-    GraftPoints,  // one graft point per line, for mkisofs/xorriso -graft-points -path-list
-};
+namespace Vantorel {
 
 struct TOptions {
     bool Help = false;                      // -h, --help
@@ -20,8 +15,10 @@ struct TOptions {
     std::optional<std::wstring> Output;     // -o, --output: the file that receives the chosen items
     TListForm ListForm = TListForm::Lines;  // -0, --null; -g, --graft-points
     bool Iso = false;                       // -i, --iso: sizes as an ISO 9660 image holds them
+    bool NoIso = false;                     // --no-iso: not even for a medium given by name
     bool Quiet = false;                     // -q, --quiet: no progress line
     bool Span = false;                      // -s, --span: several media, one after another
+    bool Brief = false;                     // -b, --brief: only the final selection is shown
     // What follows the options: the directories, then the volume.
     std::vector<std::wstring> Arguments;
 };

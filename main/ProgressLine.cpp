@@ -152,8 +152,11 @@ std::wstring TProgressLine::ReadingText(std::uint64_t entries, std::uint64_t byt
                                         const std::wstring& directory, int columns) {
     const std::int64_t shownBytes =
         static_cast<std::int64_t>(std::min<std::uint64_t>(bytes, INT64_MAX));
+    // A tab is harmless but takes an unknown width; the line counts its characters to clear them.
+    std::wstring shown = Kvetra::ShowableText(directory);
+    std::replace(shown.begin(), shown.end(), L'\t', L' ');
     return Fitted(L"Прочитано " + Grouped(entries) + L" эл., " + ShortSize(shownBytes) + L": ",
-                  Kvetra::ShowableText(directory), columns);
+                  shown, columns);
 }
 
 std::wstring TProgressLine::SearchingText(std::uint64_t visited, std::chrono::milliseconds elapsed,

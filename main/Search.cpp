@@ -39,9 +39,7 @@
 #include <stdexcept>
 
 #include "Base/CheckedArithmetic.h"
-#include "Platform/Termination.h"
 #include "SearchBounds.h"
-#include "SearchReports.h"
 
 namespace Vantorel {
 
@@ -278,23 +276,6 @@ TSearchStats SearchSubsets(std::span<const std::int64_t> sizes, std::int64_t vol
         walkFor(kNever, std::true_type{});
     }
     return walk.Result();
-}
-
-void FindOptimalFill(std::int64_t volume, std::vector<TItem>& items, const TSolutionReport& shown,
-                     const TSearchProgress& progress) {
-    SortLargestFirst(items);
-    const std::vector<std::int64_t> sizes = SizesOf(items);
-    TSelectionText lines;
-    SearchSubsets(
-        sizes, volume,
-        [&](std::int64_t remainder, const TSelection& selection) {
-            const Kvetra::Platform::TTerminationHold hold;
-            PrintSolution(remainder, selection, items, &lines);
-            if (shown) {
-                shown(remainder, selection);
-            }
-        },
-        kNoVisitLimit, {}, progress);
 }
 
 }  // namespace Vantorel

@@ -77,13 +77,4 @@ TSearchStats SearchSubsets(std::span<const std::int64_t> sizes, std::int64_t vol
                            const TSolutionReport& report, std::uint64_t visitLimit = kNoVisitLimit,
                            const TSearchTuning& tuning = {}, const TSearchProgress& progress = {});
 
-// Sorts items largest first and searches them for volume (at least 1), showing every improvement on
-// the console as it is found. The last combination shown is the best there is, unless the run is
-// stopped early. Leaves items sorted. After each report, shown (when given) is called with its
-// remainder and selection while ending signals are still held off, so that what it records (a
-// list file) always agrees with the last report on the screen.
-// progress (when given) is told how far the search has got, as SearchSubsets tells it.
-void FindOptimalFill(std::int64_t volume, std::vector<TItem>& items,
-                     const TSolutionReport& shown = nullptr, const TSearchProgress& progress = {});
-
 }  // namespace Vantorel

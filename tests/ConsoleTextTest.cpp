@@ -86,7 +86,7 @@ TEST(ShowableText, ReplacesControlsAndBidirectionalFormattingOnly) {
     } cases[] = {
         {L"", L""},
         {L"Films 2026", L"Films 2026"},
-        {L"new\nline\ttab\rcr", L"new?line?tab?cr"},
+        {L"new\nline\ttab\rcr", L"new?line\ttab?cr"},
         {std::wstring(L"a\0b", 3), L"a?b"},
         {L"Music\x1b[2J\x1b]2;TITLE\a", L"Music?[2J?]2;TITLE?"},
         {L"\x1f\x20\x7e\x7f\x80\x9f\xa0", L"? ~???\xa0"},

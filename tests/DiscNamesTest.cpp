@@ -68,4 +68,38 @@ TEST(DiscNames, NamesNeverCollideWhateverTheOrder) {
     EXPECT_EQ(again, NamesOf(items));
 }
 
+// Names that differ only in letter case are one name to a reader that ignores case (Joliet on
+// Windows): the first, by directory and then by name, keeps it, the others are numbered like any
+// other clash. Letters of the Latin, Greek and Cyrillic alphabets count.
+TEST(DiscNames, NamesThatDifferOnlyInLetterCaseClashToo) {
+    const std::vector<TItem> items = {
+        Item(L"Film.mkv", 0), Item(L"FILM.MKV", 1), Item(L"film.mkv", 0), Item(L"ФИЛЬМ", 0),
+        Item(L"фильм", 2),    Item(L"Ærø", 0),      Item(L"æRØ", 1),      Item(L"Straße", 0),
+        Item(L"STRASSE", 1),  Item(L"Łódź", 0),     Item(L"łÓDŹ", 1),
+    };
+    EXPECT_EQ(NamesOf(items), (std::vector<std::string>{"Film.mkv", "FILM (2).MKV", "film (1).mkv",
+                                                        "ФИЛЬМ", "фильм (3)", "Ærø", "æRØ (2)",
+                                                        "Straße", "STRASSE", "Łódź", "łÓDŹ (2)"}));
+    EXPECT_EQ(Vantorel::FoldedCase(L"ЁЖЏ ΑΩ ĲŸ Ǆ"), L"ёжџ αω ĳÿ Ǆ");
+}
+
+// A name on the disc keeps at most 255 bytes: when the number would make it longer, characters go
+// from before the number (whole ones: a character of several bytes is never cut), never from the
+// number or the extension. A name too long on its own is shortened the same way.
+TEST(DiscNames, NamesStayWithinWhatADiscKeeps) {
+    const std::wstring longest = std::wstring(251, L'n') + L".mkv";   // 255 bytes
+    const std::wstring cyrillic = std::wstring(125, L'ж') + L".avi";  // 254 bytes
+    const std::wstring tooLong = std::wstring(130, L'ж');             // 260 bytes
+    const std::vector<TItem> items = {Item(longest, 0), Item(longest, 1), Item(cyrillic, 0),
+                                      Item(cyrillic, 1), Item(tooLong, 0)};
+    const std::vector<std::string> names = NamesOf(items);
+    EXPECT_EQ(names,
+              (std::vector<std::string>{Utf8(longest), std::string(247, 'n') + " (2).mkv",
+                                        Utf8(cyrillic), Utf8(std::wstring(123, L'ж')) + " (2).avi",
+                                        Utf8(std::wstring(125, L'ж')) + " (1)"}));
+    for (const std::string& name : names) {
+        EXPECT_LE(name.size(), TDiscNames::kMostNameBytes) << name;
+    }
+}
+
 }  // namespace

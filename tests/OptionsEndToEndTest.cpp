@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
@@ -107,9 +108,9 @@ TEST_F(Options, TheListHoldsTheLastSelectionShownWithExactNames) {
     Tree.MakeFile("Films/new\nline", 470);
     Tree.MakeFile("Music/caf\xE9", 480);
     const std::string list = Tree.Path() + "/plan.list";
-    VantorelTest::TRunResult result = RunVantorel({"-o", list, Films, "1000"});
+    VantorelTest::TRunResult result = RunVantorel({"--null", "-o", list, Films, "1000"});
     EXPECT_EQ(result.ExitCode, 0);
-    EXPECT_EQ(ReadWholeFile(list), Films + "/520.avi\n" + Films + "/new\nline\n");
+    EXPECT_EQ(ReadWholeFile(list), Films + "/520.avi" + '\0' + Films + "/new\nline" + '\0');
 
     // Several directories: the list names real paths, not the labels of the screen; typed with a
     // final separator, a directory is not given a second one. 520 + 480 fill the volume.
@@ -118,7 +119,36 @@ TEST_F(Options, TheListHoldsTheLastSelectionShownWithExactNames) {
     EXPECT_NE(result.Output.find("2\\caf?\n"), std::string::npos);
     EXPECT_EQ(ReadWholeFile(list),
               std::string(Films + "/520.avi") + '\0' + Music + "/caf\xE9" + '\0');
-    EXPECT_FALSE(PathExists(list + ".vantorel-" + std::to_string(::getpid()) + ".tmp"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Tree.Path()),
+                            std::filesystem::directory_iterator()),
+              3)
+        << "a temporary file is left beside the list";
+}
+
+// A medium named instead of a number: its exact capacity is the volume, and the items count as the
+// disc image holds them, unless --no-iso says otherwise. A name the program does not know is no
+// volume.
+TEST_F(Options, AMediumByNameIsItsCapacityAsMastered) {
+    Tree.MakeFile("Films/a", 1000);
+    const std::string volume = "Желаемый объём:  703.12 MB (737280000 B)\n";
+    const std::string mastered = "Из них займут структуры ISO 9660:  366.72 KB (375517 B)\n";
+    for (const char* name : {"cd80", "CD80", "Cd-R"}) {
+        // What the item takes on the disc is the size model's affair: only that it is counted so.
+        const VantorelTest::TRunResult result = RunVantorel({Films, name});
+        EXPECT_EQ(result.ExitCode, 0);
+        EXPECT_NE(result.Output.find(volume + mastered + Reading({Films})), std::string::npos)
+            << name;
+        EXPECT_EQ(result.Output.find("Всего: 1000 B"), std::string::npos) << name;
+    }
+    VantorelTest::TRunResult result = RunVantorel({"--no-iso", Films, "cd80"});
+    EXPECT_EQ(result.Output,
+              Transcript(volume + Reading({Films}) +
+                         Searched(Solution("703.12 MB (737279000 B)", {"a"}, "1000 B"))));
+    result = RunVantorel({Films, "cd81"});
+    EXPECT_EQ(result.ExitCode, 1);
+    EXPECT_EQ(MaskTimes(result.Output), Transcript(VantorelTest::VolumeRecord(
+                                            "void RaiseConversionError",
+                                            "Ошибка при преобразовании параметра 'cd81' в число")));
 }
 
 TEST_F(Options, NothingThatFitsLeavesAnEmptyList) {

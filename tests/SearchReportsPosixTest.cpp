@@ -26,12 +26,12 @@ TEST(PrintSolution, ShowsControlCharactersInNamesAsQuestionMarks) {
               "\n----- Найдено частное решение -----\n"
               "Осталось не использованно: 0 B\n"
               "two?lines\n"
-              "?[2Jclear?tab??\n"
+              "?[2Jclear\ttab??\n"
               "été?\u00a0no-break\n"
               "Всего: 6 B\n");
     TCoutCapture oversized;
     ReportOversized(items, 1);
-    EXPECT_NE(oversized.Text().find("?[2Jclear?tab??\t1 B\n"), std::string::npos);
+    EXPECT_NE(oversized.Text().find("?[2Jclear\ttab??\t1 B\n"), std::string::npos);
 }
 
 }  // namespace

@@ -46,11 +46,12 @@ struct TErrorCase {
 
 class ParseVolumeErrorTest : public testing::TestWithParam<TErrorCase> {};
 
-// The message quotes the argument as typed, neither trimmed nor lower-cased; only characters that
-// would break the record's lines or command the terminal (a tab among them) show as '?'.
+// The message quotes the argument exactly as typed, neither trimmed nor lower-cased, a tab
+// included; only characters that would break the record's lines or command the terminal show as
+// '?'.
 TEST_P(ParseVolumeErrorTest, RaisesTheRightErrorQuotingTheArgument) {
     std::wstring argument = GetParam().Argument;
-    std::replace(argument.begin(), argument.end(), L'\t', L'?');
+    std::replace(argument.begin(), argument.end(), L'\n', L'?');
     const std::wstring expected =
         GetParam().Error == TError::Conversion
             ? L"Ошибка при преобразовании параметра '" + argument + L"' в число"
@@ -72,9 +73,10 @@ INSTANTIATE_TEST_SUITE_P(
         TErrorCase{L"   ", TError::Conversion}, TErrorCase{L"-", TError::Conversion},
         TErrorCase{L"+Gb", TError::Conversion}, TErrorCase{L"- 5", TError::Conversion},
         TErrorCase{L"1.5Gb", TError::Unit}, TErrorCase{L"5Gb ", TError::Unit},
-        TErrorCase{L"5\tGb", TError::Unit}, TErrorCase{L"5k", TError::Unit},
-        TErrorCase{L"5kib", TError::Unit}, TErrorCase{L"5 kilobytes", TError::Unit},
-        TErrorCase{L"5\u041A\u0431", TError::Unit}, TErrorCase{L"0x10", TError::Unit},
+        TErrorCase{L"5\tGb", TError::Unit}, TErrorCase{L"5\nGb", TError::Unit},
+        TErrorCase{L"5k", TError::Unit}, TErrorCase{L"5kib", TError::Unit},
+        TErrorCase{L"5 kilobytes", TError::Unit}, TErrorCase{L"5\u041A\u0431", TError::Unit},
+        TErrorCase{L"0x10", TError::Unit},
         TErrorCase{L"5\x0661", TError::Unit},  // an Arabic-Indic digit is no digit here
         // Out of the signed 64-bit range: never a wrapped value.
         TErrorCase{L"9223372036854775808", TError::Conversion},

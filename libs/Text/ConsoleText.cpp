@@ -41,7 +41,7 @@ std::string WideToAnsi(const std::wstring& wide) {
 }
 
 bool IsUnshowable(wchar_t c) {
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0x202A && c <= 0x202E) ||
+    return (c < 0x20 && c != L'\t') || (c >= 0x7F && c <= 0x9F) || (c >= 0x202A && c <= 0x202E) ||
            (c >= 0x2066 && c <= 0x2069);
 }
 

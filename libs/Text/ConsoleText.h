@@ -30,9 +30,10 @@ std::string WideToAnsi(const std::wstring& wide);
 std::wstring AnsiToWide(const std::string& ansi);
 
 // True for a character that would act on a terminal, or on how a line reads, instead of showing:
-// the C0 and C1 controls and DEL (a newline, an escape that starts a screen command), and the
-// bidirectional embeddings, overrides and isolates (U+202A..U+202E, U+2066..U+2069), which can
-// make a line read in another order than it is written.
+// the C0 controls but the tab, DEL and the C1 controls (a newline, an escape that starts a screen
+// command), and the bidirectional embeddings, overrides and isolates (U+202A..U+202E,
+// U+2066..U+2069), which can make a line read in another order than it is written. A tab only
+// moves to the next column stop, as it does in the records the program prints.
 bool IsUnshowable(wchar_t c);
 
 // The text with every unshowable character replaced by '?', one for one. Every name and argument

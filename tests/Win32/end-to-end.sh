@@ -185,12 +185,54 @@ check version 0 "$work/version.txt" "$work/empty-input" --version
 # Windows line ends nowhere (the file is the list's own bytes, not console text). The screen shows
 # what it shows without the option.
 check list-run 0 "$work/whole-run.txt" "$work/empty-input" -o chosen.list Films Music 1000
-printf 'Films\\Альбом\nFilms\\495.avi\nMusic\\音楽.flac\n' >"$work/list-expected"
+# The empty file goes into the list with the choice: it takes no room.
+printf 'Films\\Альбом\nFilms\\495.avi\nMusic\\音楽.flac\nFilms\\empty\n' >"$work/list-expected"
 if cmp -s "$work/list-expected" "$work/tree/chosen.list"; then
     echo "ok: list-file"
 else
     echo "FAILED: list-file; the list holds:"
     cat "$work/tree/chosen.list"
+    failures=$((failures + 1))
+fi
+
+# The null device and the console are written into, never replaced: the run is as without a list.
+check list-into-nul 0 "$work/whole-run.txt" "$work/empty-input" -o NUL Films Music 1000
+check list-into-nul-lower-case 0 "$work/whole-run.txt" "$work/empty-input" -o nul Films Music 1000
+
+# The console, where there is one (a terminal through script): the list shows on it.
+if command -v script >/dev/null; then
+    status=0
+    (cd "$work/tree" && timeout 60 script -qec \
+        "'$source_dir/tools/wine-run' '$state' '$exe' -o CON Films Music 1000 </dev/null" \
+        /dev/null) </dev/null >"$work/con.raw" 2>&1 || status=$?
+    # What the terminal shows passes Wine's own conversions: only the plain ASCII path is compared.
+    if [ "$status" -eq 0 ] && grep -aq 'Films\\495\.avi' "$work/con.raw"; then
+        echo "ok: list-onto-the-console"
+    else
+        echo "FAILED: list-onto-the-console (exit code $status)"
+        iconv -f CP866 -t UTF-8 -c "$work/con.raw" | tail -20
+        failures=$((failures + 1))
+    fi
+fi
+
+# A folder as the list, and a list inside a directory being read, are refused before reading.
+{
+    banner
+    printf 'Желаемый объём:  1000 B\n'
+    record main/SelectionList.cpp \
+        "$(line_of main/SelectionList.cpp 'void RaiseInsideDirectory' RaiseAplError)" \
+        "Список 'Films\\new.list' лежит внутри каталога 'Films', который читается: он стал бы одним из файлов или изменил бы их размер"
+    printf '\nPress any Key...\n'
+} >"$work/inside.txt"
+check list-inside-a-directory 1 "$work/inside.txt" "$work/empty-input" -o 'Films\new.list' Films 1000
+status=0
+(cd "$work/tree" && "$source_dir/tools/wine-run" "$state" "$exe" -o Music Films 1000) \
+    <"$work/empty-input" >"$work/folder.raw" 2>"$work/folder.err" || status=$?
+if [ "$status" -eq 1 ] && grep -q "Kvetra::TAplThrowException main/SelectionList.cpp" "$work/folder.raw" &&
+    ! grep -q "Films ..." "$work/folder.raw" && [ -d "$work/tree/Music" ]; then
+    echo "ok: list-a-folder"
+else
+    echo "FAILED: list-a-folder (exit code $status)"
     failures=$((failures + 1))
 fi
 
