@@ -46,14 +46,14 @@ check() {
     fi
 }
 
-all_options=(-o --output= -0 --null -g --graft-points -i --iso -s --span -q --quiet -h --help
+all_options=(-o --output= -0 --null -g --graft-points -i --iso -s --span -b --brief -q --quiet -h --help
     -V --version --)
 directories=(Films Music "Old photos" -incoming)
 everything=(Films Music "Old photos" -incoming notes.txt "my list.txt")
 
 # Options before the first directory.
 check "vantorel -" "${all_options[@]}"
-check "vantorel --" --output= --null --graft-points --iso --span --quiet --help --version --
+check "vantorel --" --output= --null --graft-points --iso --span --brief --quiet --help --version --
 check "vantorel --gr" --graft-points
 check "vantorel --o" --output=
 check "vantorel -q --s" --span
