@@ -329,6 +329,30 @@ TEST_F(Lists, SameNamesAreSaidAndEmptyItemsGoWithTheChoice) {
               "vantorel: the list also holds the 2 items of size 0, which take no room\n");
 }
 
+// The README's recipe for a card, run for real: the directories named relative to where rsync
+// runs, every chosen file arrives, same-named items of two directories included.
+TEST_F(Lists, TheCopyRecipeLosesNoFile) {
+    if (!VantorelTest::HaveProgram("rsync")) {
+        GTEST_SKIP() << "rsync is not installed (Debian: apt-get install rsync)";
+    }
+    for (const std::string& file : {"Films/DCIM/a.jpg", "Films/DCIM/b.jpg", "Music/DCIM/a.jpg",
+                                    "Films/notes.txt", "Music/notes.txt"}) {
+        std::ofstream(Tree.MakeFile(file, 0)) << file;  // each its own content
+    }
+    const VantorelTest::TRunResult result =
+        RunVantorel({"-q", "-o", "card.list", "Films", "Music", "64Gb"}, {}, Tree.Path());
+    ASSERT_EQ(result.ExitCode, 0) << result.Output;
+    const std::string card = Tree.MakeDir("card");
+    ASSERT_EQ(std::system(("cd '" + Tree.Path() + "' && rsync -a -r --files-from=card.list ./ '" +
+                           card + "/'")
+                              .c_str()),
+              0);
+    for (const std::string& file : {"Films/DCIM/a.jpg", "Films/DCIM/b.jpg", "Music/DCIM/a.jpg",
+                                    "Films/notes.txt", "Music/notes.txt"}) {
+        EXPECT_EQ(ReadWholeFile(card + "/" + file), file);
+    }
+}
+
 // Graft-point names are what xorriso keeps: at most 255 bytes with the directory's number, and
 // distinct when letter case is ignored, so that the disc holds every chosen item whole.
 TEST_F(Lists, GraftPointNamesStayWithinWhatTheDiscKeeps) {

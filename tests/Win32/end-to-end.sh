@@ -133,6 +133,21 @@ check no-arguments 1 "$work/no-arguments.txt" "$work/empty-input"
 } >"$work/whole-run.txt"
 check whole-run 0 "$work/whole-run.txt" "$work/empty-input" Films Music 1000
 
+# --brief: the same run, only its final answer shown.
+{
+    banner
+    printf 'Желаемый объём:  1000 B\n'
+    printf 'Чтение каталога 1\\: Films ...\nЧтение каталога 2\\: Music ...\n'
+    printf '\n%s\nОбнаружены файлы/каталоги которые не поместятся в заданный объём:\n' \
+        "$(printf -- '-%.0s' {1..79})"
+    printf '1\\Big\t500 B\n%s\n' "$(printf -- '-%.0s' {1..79})"
+    printf '\nНачинаем поиск решений...\n'
+    solution '0 B' '1000 B' '1\Альбом' '1\495.avi' '2\??.flac'
+    printf '\nПоиск закончен. Последнее решение оптимальное.\n'
+    printf '\nPress any Key...\n'
+} >"$work/brief-run.txt"
+check brief-run 0 "$work/brief-run.txt" "$work/empty-input" --brief Films Music 1000
+
 {
     banner
     printf 'Желаемый объём:  1000 B\n'
