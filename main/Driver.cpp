@@ -19,6 +19,7 @@
 #include "Media.h"
 #include "OptimalFill.h"
 #include "Options.h"
+#include "Platform/Environment.h"
 #include "Platform/Keyboard.h"
 #include "Platform/Paths.h"
 #include "Platform/StandardStreams.h"
@@ -430,7 +431,9 @@ int WideMain(int argc, const wchar_t* const argv[]) {
         TOptions options;
         std::exception_ptr optionsError;
         try {
-            options = ParseOptions(arguments);
+            // As GNU tools do: options anywhere, unless POSIXLY_CORRECT asks for them first.
+            options = ParseOptions(
+                arguments, !Kvetra::Platform::EnvironmentVariable(L"POSIXLY_CORRECT").has_value());
         } catch (...) {
             optionsError = std::current_exception();
         }

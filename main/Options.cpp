@@ -86,6 +86,14 @@ const TOptionSpec& FindLong(std::wstring_view name, std::wstring_view argument) 
     return *found;
 }
 
+// Whether an argument is an option (or a group of them): it starts with '-' and is more than that,
+// but a minus sign before a digit from 1 to 9 starts a number (a volume such as "-5Gb", which is
+// then refused as not greater than zero), since no option is such a digit. "-0" is --null.
+bool IsOption(const std::wstring& argument) {
+    return argument.size() >= 2 && argument[0] == L'-' &&
+           !(argument[1] >= L'1' && argument[1] <= L'9');
+}
+
 // Records one option; returns true when reading must stop (help and version need nothing more).
 bool Apply(const TOptionSpec& spec, const std::wstring& value, TOptions& options) {
     switch (spec.Id) {
@@ -127,9 +135,8 @@ bool Apply(const TOptionSpec& spec, const std::wstring& value, TOptions& options
 
 }  // namespace
 
-TOptions ParseOptions(const std::vector<std::wstring>& arguments) {
+TOptions ParseOptions(const std::vector<std::wstring>& arguments, bool permute) {
     TOptions options;
-    std::size_t next = 0;
     bool nullSeen = false;
     bool graftSeen = false;
     const auto apply = [&](const TOptionSpec& spec, const std::wstring& value) {
@@ -137,16 +144,22 @@ TOptions ParseOptions(const std::vector<std::wstring>& arguments) {
         graftSeen = graftSeen || spec.Id == TOptionId::GraftPoints;
         return Apply(spec, value, options);
     };
-    while (next < arguments.size()) {
-        const std::wstring& argument = arguments[next];
+    bool ended = false;  // after "--", or the first operand when options are not permuted
+    for (std::size_t next = 0; next < arguments.size();) {
+        const std::wstring& argument = arguments[next++];
+        if (ended) {
+            options.Arguments.push_back(argument);
+            continue;
+        }
         if (argument == L"--") {
-            ++next;
-            break;
+            ended = true;
+            continue;
         }
-        if (argument.size() < 2 || argument[0] != L'-') {
-            break;  // the first directory
+        if (!IsOption(argument)) {
+            options.Arguments.push_back(argument);
+            ended = !permute;
+            continue;
         }
-        ++next;
         if (argument[1] == L'-') {
             const std::wstring_view body = std::wstring_view(argument).substr(2);
             const std::size_t equals = body.find(L'=');
@@ -193,8 +206,6 @@ TOptions ParseOptions(const std::vector<std::wstring>& arguments) {
             }
         }
     }
-    options.Arguments.assign(arguments.begin() + static_cast<std::ptrdiff_t>(next),
-                             arguments.end());
 
     // What the list options shape is the list that -o writes: alone they would do nothing.
     if (!options.Output && (nullSeen || graftSeen)) {
@@ -220,7 +231,7 @@ TOptions ParseOptions(const std::vector<std::wstring>& arguments) {
 }
 
 const char* const g_OptionsHelp =
-    "Параметры (перед первым каталогом):\n"
+    "Параметры (в любом месте до --):\n"
     "  -o, --output=ФАЙЛ   записывать выбранные элементы в ФАЙЛ, по пути в строке\n"
     "  -0, --null          завершать пути в ФАЙЛЕ нулевым байтом (xargs -0)\n"
     "  -g, --graft-points  писать ФАЙЛ для xorriso -graft-points -path-list\n"

@@ -19,20 +19,23 @@ struct TOptions {
     bool Quiet = false;                     // -q, --quiet: no progress line
     bool Span = false;                      // -s, --span: several media, one after another
     bool Brief = false;                     // -b, --brief: only the final selection is shown
-    // What follows the options: the directories, then the volume.
+    // The operands, in order: the directories, then the volume.
     std::vector<std::wstring> Arguments;
 };
 
-// Reads the options that stand before the first directory:
+// Reads the options and the operands (the directories, then the volume), as GNU tools do:
+// - options may stand anywhere among the operands (with permute false, as POSIXLY_CORRECT asks,
+//   the first operand ends them);
 // - short ones singly or grouped (-q, -qi), a value joined or apart (-oFILE, -o FILE, -qo FILE);
 // - long ones with a value joined or apart (--output=FILE, --output FILE), or any unambiguous
 //   beginning of their name (--out);
 // - "--" ends the options, so that a directory whose name starts with '-' can be named; a lone "-"
-//   is no option.
-// Reading stops at the first argument that is not an option, and at -h or -V, which need nothing
-// else. Raises TAplThrowException for an unknown option, an option without its value, a value given
-// to an option that takes none, and options that make no sense together.
-TOptions ParseOptions(const std::vector<std::wstring>& arguments);
+//   is no option, and neither is a minus sign before a digit from 1 to 9 ("-5Gb" is a volume: no
+//   option is such a digit; "-0" is --null).
+// Reading stops at -h or -V, which need nothing else. Raises TAplThrowException for an unknown
+// option, an option without its value, a value given to an option that takes none, and options
+// that make no sense together.
+TOptions ParseOptions(const std::vector<std::wstring>& arguments, bool permute = true);
 
 // The options, one per line, as --help shows them after the banner.
 extern const char* const g_OptionsHelp;

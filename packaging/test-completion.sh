@@ -63,9 +63,12 @@ check "vantorel M" Music
 check "vantorel -qi " "${directories[@]}"
 check "vantorel -q Films " "${directories[@]}"
 check "vantorel Films O" "Old photos"
-# No options after the first directory or after "--": a hyphen starts a directory's name.
-check "vantorel Films -" -incoming
+# Options after a directory too, as the program takes them; after "--" a hyphen starts a
+# directory's name.
+check "vantorel Films -" "${all_options[@]}"
+check "vantorel Films 700Mb --q" --quiet
 check "vantorel -- -" -incoming
+check "vantorel Films -- -" -incoming
 check "vantorel -q -- " "${directories[@]}"
 # A file for the list, in every form the option takes.
 check "vantorel -o " "${everything[@]}"

@@ -101,6 +101,22 @@ TEST_F(Options, TwoDashesEndTheOptionsSoADirectoryMayStartWithADash) {
     EXPECT_EQ(result.ExitCode, 0);
 }
 
+// Options may follow the directories and the volume, as GNU tools take them, unless
+// POSIXLY_CORRECT asks for them first; a minus sign before a digit is a (negative) volume.
+TEST_F(Options, OptionsMayStandAnywhereUnlessPosixlyCorrect) {
+    Tree.MakeFile("Films/a", 10);
+    VantorelTest::TRunResult result = RunVantorel({Films, "1kb", "-q", "--brief"});
+    EXPECT_EQ(result.ExitCode, 0);
+    EXPECT_EQ(result.Output, Transcript("Желаемый объём:  1.00 KB (1024 B)\n" + Reading({Films}) +
+                                        Searched(Solution("1014 B", {"a"}, "10 B"))));
+    result = RunVantorel({Films, "-5Gb"});
+    EXPECT_EQ(MaskTimes(result.Output), Transcript(VantorelTest::NotPositiveRecord()));
+    ::setenv("POSIXLY_CORRECT", "", 1);
+    result = RunVantorel({Films, "1kb", "-q"});
+    ::unsetenv("POSIXLY_CORRECT");
+    EXPECT_EQ(MaskTimes(result.Output), Transcript(VantorelTest::MissingDirectoryRecord("1kb")));
+}
+
 // The list holds the last selection shown: the directory as typed, a separator, the entry's own
 // name with its exact bytes, for one directory and several.
 TEST_F(Options, TheListHoldsTheLastSelectionShownWithExactNames) {

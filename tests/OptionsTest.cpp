@@ -54,11 +54,16 @@ TEST(ParseOptions, AcceptsTheUsualForms) {
         {{L"--graft", L"--output=x", L"d", L"1"}, "graft output=x | d 1"},
         {{L"-o", L"-q", L"d", L"1"}, "output=-q | d 1"},  // a value may start with '-'
         {{L"--quiet", L"--null", L"-o", L"x", L"d", L"1"}, "quiet null output=x | d 1"},
-        // Options stand before the first directory; what follows is taken as it is.
-        {{L"dir", L"-q", L"1"}, "| dir -q 1"},
+        // Options may stand anywhere before "--", as GNU tools take them; "--" ends them.
+        {{L"dir", L"-q", L"1"}, "quiet | dir 1"},
+        {{L"dir", L"700Mb", L"-qo", L"x"}, "quiet output=x | dir 700Mb"},
         {{L"--", L"-odd", L"700Mb"}, "| -odd 700Mb"},
+        {{L"a", L"--", L"-q", L"1"}, "| a -q 1"},
         {{L"-q", L"--", L"--", L"1"}, "quiet | -- 1"},
         {{L"-", L"1"}, "| - 1"},  // a lone '-' is a name
+        // A minus sign before a digit starts a number, never an option: no option is a digit.
+        {{L"dir", L"-5Gb"}, "| dir -5Gb"},
+        {{L"dir", L"-1", L"-q"}, "quiet | dir -1"},
         // Help and version need nothing else: reading stops there.
         {{L"-h", L"--bogus"}, "help |"},
         {{L"-qV", L"x"}, "version quiet |"},
@@ -68,6 +73,13 @@ TEST(ParseOptions, AcceptsTheUsualForms) {
         SCOPED_TRACE(c.Outcome);
         EXPECT_EQ(Describe(ParseOptions(c.Arguments)), c.Outcome);
     }
+}
+
+// As POSIXLY_CORRECT asks: the first operand ends the options, and everything after it is taken
+// as it is.
+TEST(ParseOptions, WithoutPermutingTheFirstOperandEndsTheOptions) {
+    EXPECT_EQ(Describe(ParseOptions({L"-q", L"dir", L"-i", L"1"}, false)), "quiet | dir -i 1");
+    EXPECT_EQ(Describe(ParseOptions({L"dir", L"1", L"-q"}, false)), "| dir 1 -q");
 }
 
 TEST(ParseOptions, RefusesWhatItCannotTakeWithAClearMessage) {
