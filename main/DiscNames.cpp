@@ -74,43 +74,63 @@ std::wstring FoldedCase(std::wstring_view name) {
     return folded;
 }
 
-TDiscNames::TDiscNames(const std::vector<TItem>& items) {
-    // A fixed order, so that the names do not depend on the order of the list.
-    std::vector<const TItem*> ordered;
-    ordered.reserve(items.size());
-    for (const TItem& item : items) {
-        ordered.push_back(&item);
+namespace {
+
+// The first component of an item's entry name: the entry itself, or for a piece of a divided
+// folder the folder at the top; and the rest, from the separator on.
+std::pair<std::wstring_view, std::wstring_view> TopAndRest(const TItem& item) {
+    const std::wstring_view name = EntryName(item);
+    const std::size_t separator = name.find(Kvetra::Platform::kPathSeparator);
+    if (separator == std::wstring_view::npos) {
+        return {name, {}};
     }
-    std::sort(ordered.begin(), ordered.end(), [](const TItem* a, const TItem* b) {
-        return std::pair(a->Directory, EntryName(*a)) < std::pair(b->Directory, EntryName(*b));
-    });
+    return {name.substr(0, separator), name.substr(separator)};
+}
+
+}  // namespace
+
+TDiscNames::TDiscNames(const std::vector<TItem>& items) {
+    // One name per top entry of each directory (the pieces of a divided folder share their
+    // folder's), in a fixed order, so that the names do not depend on the order of the list.
+    std::vector<std::pair<std::uint32_t, std::wstring_view>> tops;
+    tops.reserve(items.size());
+    for (const TItem& item : items) {
+        tops.emplace_back(item.Directory, TopAndRest(item).first);
+    }
+    std::sort(tops.begin(), tops.end());
+    tops.erase(std::unique(tops.begin(), tops.end()), tops.end());
     // Every name that stays as it is, first: a mark must not make a name that another item has.
     std::unordered_set<std::wstring> taken;
-    std::vector<const TItem*> others;
-    for (const TItem* item : ordered) {
-        const std::wstring_view name = EntryName(*item);
-        if (BytesOf(name) > kMostNameBytes || !taken.insert(FoldedCase(name)).second) {
-            others.push_back(item);
+    std::vector<std::pair<std::uint32_t, std::wstring_view>> others;
+    for (const auto& top : tops) {
+        if (BytesOf(top.second) > kMostNameBytes || !taken.insert(FoldedCase(top.second)).second) {
+            others.push_back(top);
         }
     }
-    for (const TItem* item : others) {
-        const std::wstring number = std::to_wstring(item->Directory + 1);
-        std::wstring name = Marked(EntryName(*item), number);
+    for (const auto& [directory, top] : others) {
+        const std::wstring number = std::to_wstring(directory + 1);
+        std::wstring name = Marked(top, number);
         for (unsigned k = 2; taken.count(FoldedCase(name)) != 0; ++k) {
-            name = Marked(EntryName(*item), number + L"-" + std::to_wstring(k));
+            name = Marked(top, number + L"-" + std::to_wstring(k));
         }
         taken.insert(FoldedCase(name));
-        Renames.emplace(std::pair(item->Directory, std::wstring(EntryName(*item))), name);
+        Renames.emplace(std::pair(directory, std::wstring(top)), name);
     }
 }
 
 std::wstring TDiscNames::NameOf(const TItem& item) const {
-    const auto found = Renames.find(std::pair(item.Directory, std::wstring(EntryName(item))));
-    return found != Renames.end() ? found->second : std::wstring(EntryName(item));
+    const auto [top, rest] = TopAndRest(item);
+    const auto found = Renames.find(std::pair(item.Directory, std::wstring(top)));
+    std::wstring name = found != Renames.end() ? found->second : std::wstring(top);
+    // On the disc, folders are separated by '/' whatever the platform.
+    for (const wchar_t c : rest) {
+        name += c == Kvetra::Platform::kPathSeparator ? L'/' : c;
+    }
+    return name;
 }
 
 bool TDiscNames::Renamed(const TItem& item) const {
-    return Renames.count(std::pair(item.Directory, std::wstring(EntryName(item)))) != 0;
+    return Renames.count(std::pair(item.Directory, std::wstring(TopAndRest(item).first))) != 0;
 }
 
 }  // namespace Vantorel

@@ -13,6 +13,10 @@
 // its mark is longer than 255 bytes, the part before the mark is shortened, by whole characters,
 // until it fits; the mark and the extension stay. The names depend only on the items, not on which
 // are chosen, so every list of a run, and the sizes counted for the disc, agree.
+//
+// The pieces of a divided folder go to the same path on the disc as below their directory
+// ("Photos/2019/Jan"), so that the disc holds the same tree; what is named is their folder at the
+// top, which they share.
 #pragma once
 
 #include <cstddef>
@@ -36,10 +40,12 @@ class TDiscNames {
     // the items' own.
     explicit TDiscNames(const std::vector<TItem>& items);
 
-    // The item's name on the disc.
+    // The item's name on the disc: for a piece of a divided folder, its path there, the folders
+    // separated by '/'.
     std::wstring NameOf(const TItem& item) const;
 
-    // Whether the item's name on the disc differs from its own.
+    // Whether the item's name on the disc (for a piece, its folder's at the top) differs from its
+    // own.
     bool Renamed(const TItem& item) const;
 
   private:

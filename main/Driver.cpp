@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "Base/CheckedArithmetic.h"
 #include "DiscNames.h"
 #include "Errors/ErrorLog.h"
 #include "Errors/Exceptions.h"
+#include "FileSystem/TreeWalk.h"
 #include "IsoSize.h"
 #include "Item.h"
 #include "ItemCollection.h"
@@ -41,6 +43,8 @@ namespace Vantorel {
 namespace {
 
 constexpr char kKeyPrompt[] = "\nPress any Key...\n";
+constexpr char kHyphenLine[] =
+    "-------------------------------------------------------------------------------\n";
 
 // Shows the key prompt when it goes out of scope, and when standard input and standard output are
 // both a terminal throws away the keys pressed before it and waits for one new key. With either of
@@ -284,6 +288,68 @@ TSelection EmptyItems(const std::vector<TItem>& items) {
     return empty;
 }
 
+// Several media: every folder larger than a medium is divided into pieces that fit, and said on
+// the console; the room of each medium loses what the divided folders' own structures may take
+// there (dividing again whatever that makes too large). Returns the room.
+std::int64_t DivideForMedia(std::vector<TItem>& items, const std::vector<std::wstring>& directories,
+                            std::int64_t room, const TSizeModel& model) {
+    // Each round divides what is too large for the room left by the rounds before; a folder's
+    // structures can only make the room smaller, so the rounds end.
+    std::vector<TDividedFolder> divided;
+    std::uint64_t overhead = 0;
+    for (;;) {
+        const std::vector<TDividedFolder> more = DivideLargeFolders(
+            items, directories, room - static_cast<std::int64_t>(overhead), model);
+        if (more.empty()) {
+            break;
+        }
+        for (const TDividedFolder& folder : more) {
+            overhead = Kvetra::SaturatingAdd(overhead, folder.Overhead);
+        }
+        if (overhead >= static_cast<std::uint64_t>(room)) {
+            Kvetra::RaiseAplError(L"Желаемый объём меньше структур разделённых каталогов");
+        }
+        divided.insert(divided.end(), more.begin(), more.end());
+    }
+    if (divided.empty()) {
+        return room;
+    }
+    Kvetra::ConsoleWrite(std::cout, "\n");
+    Kvetra::ConsoleWrite(std::cout, kHyphenLine);
+    Kvetra::ConsoleWrite(std::cout,
+                         "Каталоги больше носителя разделены на части (сколько частей):");
+    std::cout << '\n';
+    for (const TDividedFolder& folder : divided) {
+        WriteItemName(folder.Name);
+        std::cout << '\t' << folder.Pieces << '\n';
+    }
+    if (overhead > 0) {
+        Kvetra::ConsoleWrite(std::cout, "Их структуры на каждом носителе займут:  ");
+        WriteSize(std::cout, static_cast<std::int64_t>(overhead));
+        std::cout << '\n';
+    }
+    Kvetra::ConsoleWrite(std::cout, kHyphenLine);
+    Kvetra::FlushConsole();
+    return room - static_cast<std::int64_t>(overhead);
+}
+
+// Several media: what is still larger than a medium (a file) is left out, and each is named on
+// standard error. Returns whether any was.
+bool SayLeftOut(const std::vector<TItem>& items, const std::vector<std::wstring>& directories,
+                std::int64_t room) {
+    bool any = false;
+    for (const TItem& item : items) {
+        if (item.Size > room) {
+            Kvetra::WriteErrorLine(L"'" +
+                                   Kvetra::ShowableText(Kvetra::PathBelow(
+                                       directories[item.Directory], EntryName(item))) +
+                                   L"' is larger than a medium and is left out");
+            any = true;
+        }
+    }
+    return any;
+}
+
 // The search for one medium, from the sorted items to the closing line.
 void SearchOneMedium(const TOptions& options, std::int64_t room, std::vector<TItem>& items,
                      TSelectionList* list, TProgressLine& progress) {
@@ -348,7 +414,7 @@ bool Run(const TOptions& options, const std::exception_ptr& optionsError) {
     std::unique_ptr<TProgressLine> progress = TProgressLine::ForStandardError(options.Quiet);
     const TScreenLineRegistration screenLine(*progress);
     progress->StartReading();
-    const std::int64_t room = ShowVolume(volume, iso);
+    std::int64_t room = ShowVolume(volume, iso);
 
     // A list that cannot be written, or would lie, is found out now, not after the long work
     // (with --span, the first medium's: the others go to the same folder).
@@ -361,8 +427,14 @@ bool Run(const TOptions& options, const std::exception_ptr& optionsError) {
     }
 
     TReadReport readReport(*progress);
-    ReadDirectories(directories, items, iso ? IsoSizes() : ApparentSizes(), &readReport);
+    const TSizeModel& model = iso ? IsoSizes() : ApparentSizes();
+    ReadDirectories(directories, items, model, &readReport);
     readReport.Finish();
+    bool leftOut = false;
+    if (options.Span) {
+        room = DivideForMedia(items, directories, room, model);
+        leftOut = SayLeftOut(items, directories, room);
+    }
     const std::optional<TDiscNames> discNames = NameOnDisc(options, iso, items);
     if (list) {
         if (discNames) {
@@ -380,7 +452,7 @@ bool Run(const TOptions& options, const std::exception_ptr& optionsError) {
         list.reset();  // only a probe: each medium has a list of its own
         TSpanRun run(items, options, directories, discNames ? &*discNames : nullptr, *progress);
         run.Conclude(SpanOntoMedia(room, items, run));
-        return readReport.Incomplete();
+        return readReport.Incomplete() || leftOut;
     }
     SearchOneMedium(options, room, items, list ? &*list : nullptr, *progress);
     return readReport.Incomplete();

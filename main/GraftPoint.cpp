@@ -12,13 +12,28 @@ void AppendEscaped(std::wstring& line, std::wstring_view text) {
     }
 }
 
+// Whether every component of a path on the disc (separated by '/') is the name of an entry.
+bool IsPathOnDisc(std::wstring_view path) {
+    for (;;) {
+        const std::size_t slash = path.find(L'/');
+        const std::wstring_view component = path.substr(0, slash);
+        if (component.empty() || component == L"." || component == L"..") {
+            return false;
+        }
+        if (slash == std::wstring_view::npos) {
+            return true;
+        }
+        path.remove_prefix(slash + 1);
+    }
+}
+
 }  // namespace
 
 std::optional<std::wstring> GraftPointLine(std::wstring_view nameOnDisc,
                                            std::wstring_view pathOnDisk) {
-    if (nameOnDisc.empty() || nameOnDisc == L"." || nameOnDisc == L".." ||
-        nameOnDisc.find_first_of(L"/\n") != nameOnDisc.npos || pathOnDisk.empty() ||
-        pathOnDisk.find(L'\n') != pathOnDisk.npos || pathOnDisk.back() == L'\r') {
+    if (!IsPathOnDisc(nameOnDisc) || nameOnDisc.find(L'\n') != nameOnDisc.npos ||
+        pathOnDisk.empty() || pathOnDisk.find(L'\n') != pathOnDisk.npos ||
+        pathOnDisk.back() == L'\r') {
         return std::nullopt;
     }
     std::wstring line = L"/";

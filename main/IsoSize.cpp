@@ -454,6 +454,16 @@ class TIsoSizes final : public TSizeModel {
         return std::make_unique<TIsoMeasure>();
     }
 
+    // A divided folder's pieces are items at its root, as a collection's items are at the disc's:
+    // what the disc's root has beyond its items' records (the first blocks of both directories and
+    // of the continuation area, "." and "..") it has too, and its own entry in the folder above.
+    std::uint64_t DividedFolderOverhead(std::wstring_view name) const override {
+        std::uint64_t bytes = kBlock + Packed(2 * kDotRecord, kRecordLimit);
+        bytes += kBlock;
+        bytes += kBlock + Packed(2 * kJolietDotRecord, kLongestJolietRecord);
+        return SaturatingAdd(bytes, RootEntry(TKind::Directory, Describe(name), 1));
+    }
+
     std::uint64_t FixedOverhead() const override {
         std::uint64_t bytes =
             (kSystemArea + kDescriptors + kEmptyFileBlock + kPadding + kLateDataStart) * kBlock;

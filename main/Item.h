@@ -42,10 +42,12 @@ struct TItem {
     TItemName Name;               // the directory's prefix, then the entry's own name
     std::int64_t Size = 0;        // bytes, never negative; a directory's is the total of its files
     std::uint32_t Directory = 0;  // the position, from 0, of the directory it was read from
-    std::uint32_t PrefixLength = 0;  // code units of Name that are the directory's prefix
+    std::uint32_t PrefixLength : 31 = 0;  // code units of Name that are the directory's prefix
+    std::uint32_t Folder : 1 = 0;         // a folder (which can be divided into its entries)
 };
 
-// The entry's own name: its name within the directory it was read from.
+// The entry's own name: its name within the directory it was read from; for a piece of a divided
+// folder, its path below that directory ("Photos/2019/Jan", the platform's separator between).
 inline std::wstring_view EntryName(const TItem& item) {
     return item.Name.View().substr(item.PrefixLength);
 }

@@ -194,7 +194,7 @@ void CollectItems(const std::wstring& directory, const std::wstring& prefix,
             outstanding.emplace_back().Failures.push_back(
                 TFailure{Kvetra::PathBelow(directory, name), data.dwLookupError});
         } else if (Kvetra::IsDirectoryToEnter(data)) {
-            items.push_back(TItem{TItemName(prefix, name), 0, directoryIndex, prefixLength});
+            items.push_back(TItem{TItemName(prefix, name), 0, directoryIndex, prefixLength, 1});
             TOutstanding& walk = outstanding.emplace_back();
             walk.Item = items.size() - 1;
             walk.Walk = true;
@@ -255,6 +255,66 @@ void CollectItems(const std::wstring& directory, const std::wstring& prefix,
     if (listingError != 0 && listener != nullptr) {
         listener->CannotRead(directory, Platform::SystemErrorText(listingError));
     }
+}
+
+namespace {
+
+// Replaces the folder item at `at` by its entries, dividing those that are still too large too,
+// and adds what it found to `divided`. Returns how many items now stand in its place.
+std::size_t Divide(std::vector<TItem>& items, std::size_t at,
+                   const std::vector<std::wstring>& directories, std::int64_t room,
+                   const TSizeModel& model, TDividedFolder& divided) {
+    const TItem folder = items[at];
+    const std::wstring_view below = EntryName(folder);
+    const std::wstring path = Kvetra::PathBelow(directories[folder.Directory], below);
+    std::vector<TItem> pieces;
+    CollectItems(path, std::wstring(folder.Name.View()) + Platform::kPathSeparator, pieces,
+                 folder.Directory, model, nullptr);
+    if (pieces.empty()) {
+        return 1;  // nothing to be read below it now: it stays as it was
+    }
+    for (TItem& piece : pieces) {
+        piece.PrefixLength = folder.PrefixLength;  // the piece's entry name is its path below
+    }
+    const std::wstring_view leaf = below.substr(below.rfind(Platform::kPathSeparator) + 1);
+    divided.Overhead = SaturatingAdd(divided.Overhead, model.DividedFolderOverhead(leaf));
+    const auto count = static_cast<std::ptrdiff_t>(pieces.size());
+    items.erase(items.begin() + static_cast<std::ptrdiff_t>(at));
+    items.insert(items.begin() + static_cast<std::ptrdiff_t>(at),
+                 std::make_move_iterator(pieces.begin()), std::make_move_iterator(pieces.end()));
+    std::size_t standing = 0;
+    std::size_t k = at;
+    for (std::ptrdiff_t left = count; left > 0; --left) {
+        const std::size_t became = items[k].Folder && items[k].Size > room
+                                       ? Divide(items, k, directories, room, model, divided)
+                                       : 1;
+        k += became;
+        standing += became;
+    }
+    return standing;
+}
+
+}  // namespace
+
+std::vector<TDividedFolder> DivideLargeFolders(std::vector<TItem>& items,
+                                               const std::vector<std::wstring>& directories,
+                                               std::int64_t room, const TSizeModel& model) {
+    std::vector<TDividedFolder> divided;
+    for (std::size_t k = 0; k < items.size();) {
+        if (!items[k].Folder || items[k].Size <= room) {
+            ++k;
+            continue;
+        }
+        TDividedFolder folder;
+        folder.Name = items[k].Name.View();
+        const std::size_t became = Divide(items, k, directories, room, model, folder);
+        if (items[k].Name.View() != folder.Name) {  // its entries stand in its place
+            folder.Pieces = became;
+            divided.push_back(std::move(folder));
+        }
+        k += became;
+    }
+    return divided;
 }
 
 }  // namespace Vantorel

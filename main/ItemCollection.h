@@ -1,6 +1,7 @@
 // Turning the top-level entries of a directory into items.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -40,5 +41,25 @@ void CollectItems(const std::wstring& directory, const std::wstring& prefix,
                   std::vector<TItem>& items, std::uint32_t directoryIndex = 0,
                   const TSizeModel& model = ApparentSizes(),
                   Kvetra::TReadListener* listener = nullptr);
+
+// A folder divided into pieces, as DivideLargeFolders reports it.
+struct TDividedFolder {
+    std::wstring Name;           // its display name, as its item had it ("1\Photos")
+    std::size_t Pieces = 0;      // how many items it became, at any depth below it
+    std::uint64_t Overhead = 0;  // what it and the folders divided below it may take on a medium
+};
+
+// Divides every item of items that is a folder larger than room into its entries, in their order,
+// at the item's place, and again every entry that is a folder still larger than room, until each
+// piece fits or is not a folder. A piece is an item of the same directory whose entry name is its
+// path below that directory ("Photos/2019/Jan", with the platform's separator), and whose display
+// name is the item's followed by the same. directories are as the user typed them; an item's
+// Directory indexes them. Pieces are sized by model, as items are; what cannot be read now is left
+// out without a word (it was said when the items were read). Returns the divided top-level items,
+// in their order, with the model's DividedFolderOverhead of every folder divided below each.
+std::vector<TDividedFolder> DivideLargeFolders(std::vector<TItem>& items,
+                                               const std::vector<std::wstring>& directories,
+                                               std::int64_t room,
+                                               const TSizeModel& model = ApparentSizes());
 
 }  // namespace Vantorel

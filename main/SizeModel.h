@@ -29,6 +29,11 @@ class TSizeModel {
     // What the medium loses whatever is chosen (the file system's own structures), to be taken off
     // the volume before the search; 0 for apparent sizes.
     virtual std::uint64_t FixedOverhead() const = 0;
+
+    // What a folder that was divided into pieces (its entries, sized as items) may take on a medium
+    // that holds any of them, beyond what the pieces count: its own structures and its entry in
+    // the folder above. At most this, whichever pieces the medium holds; 0 for apparent sizes.
+    virtual std::uint64_t DividedFolderOverhead(std::wstring_view /*name*/) const { return 0; }
 };
 
 // Apparent sizes: a file counts its bytes, a directory the total of the bytes of every entry below

@@ -31,6 +31,9 @@ TEST(GraftPoint, EscapesBackslashAndEqualsInNameAndPath) {
         {L"ends in cr\r", L"/x/renamed", L"/ends in cr\r=/x/renamed"},
         {L"Фильм 日本", L"/x/Фильм 日本", L"/Фильм 日本=/x/Фильм 日本"},
         {L"Music", L"C:\\Users\\anna\\Music", L"/Music=C:\\\\Users\\\\anna\\\\Music"},
+        // A piece of a divided folder, at its path below the top.
+        {L"Photos/2019/Jan", L"/home/me/Photos/2019/Jan",
+         L"/Photos/2019/Jan=/home/me/Photos/2019/Jan"},
     };
     for (const TLineCase& c : cases) {
         EXPECT_EQ(GraftPointLine(c.Name, c.Path), std::optional<std::wstring>(c.Line))
@@ -45,9 +48,12 @@ TEST(GraftPoint, RefusesWhatAListLineCannotCarry) {
         {L"name", L"/x/ends in cr\r", nullptr},
         {L"", L"/x/y", nullptr},
         {L"name", L"", nullptr},
-        {L"a/b", L"/x/y", nullptr},
         {L".", L"/x/y", nullptr},
         {L"..", L"/x/y", nullptr},
+        {L"a//b", L"/x/y", nullptr},
+        {L"/a", L"/x/y", nullptr},
+        {L"a/", L"/x/y", nullptr},
+        {L"a/../b", L"/x/y", nullptr},
     };
     for (const TLineCase& c : cases) {
         EXPECT_EQ(GraftPointLine(c.Name, c.Path), std::nullopt)

@@ -405,3 +405,47 @@ TEST(ItemCollection, ASubdirectoryBeyondTheSigned64BitRangeIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each item as "name size", in order.
+std::vector<std::string> Described(const std::vector<TItem>& items) {
+    std::vector<std::string> described;
+    for (const TItem& item : items) {
+        described.push_back(WideToNative(item.Name.View()) + " " + std::to_string(item.Size));
+    }
+    return described;
+}
+
+// A folder larger than a medium becomes its entries, in their place, and so again below while a
+// piece is a folder still too large; a piece's entry name is its path below the directory, so
+// that a list names it whole. Files stay as they are, however large, and so does what fits.
+TEST(DivideLargeFolders, FoldersBecomeTheirEntriesUntilEachFitsOrIsAFile) {
+    TTempDir tree;
+    tree.MakeFile("Photos/a", 100);
+    tree.MakeFile("Photos/Years/2019/Jan/p", 600);
+    tree.MakeFile("Photos/Years/2019/Feb/p", 500);
+    tree.MakeFile("Photos/Years/2020/q", 900);
+    tree.MakeFile("Photos/Years/huge", 5000);
+    tree.MakeFile("Photos/z", 10);
+    tree.MakeDir("Photos/Empty");
+    const std::string root = tree.MakeDir("Photos");
+    std::vector<TItem> items = Collect(root, L"1\\");
+    items.insert(items.begin(), TItem{L"0\\before", 7, 0, 2});
+    const std::vector<std::wstring> directories = {NativeToWide(root)};
+    const std::vector<Vantorel::TDividedFolder> divided =
+        Vantorel::DivideLargeFolders(items, directories, 1000);
+    EXPECT_EQ(Described(items),
+              (std::vector<std::string>{"0\\before 7", "1\\Empty 0", "1\\Years/2019/Feb 500",
+                                        "1\\Years/2019/Jan 600", "1\\Years/2020 900",
+                                        "1\\Years/huge 5000", "1\\a 100", "1\\z 10"}));
+    ASSERT_EQ(divided.size(), 1u);
+    EXPECT_EQ(divided[0].Name, L"1\\Years");
+    EXPECT_EQ(divided[0].Pieces, 4u);
+    EXPECT_EQ(divided[0].Overhead, 0u);  // apparent sizes: a folder takes nothing of its own
+    EXPECT_EQ(Vantorel::EntryName(items[2]), L"Years/2019/Feb");
+    EXPECT_TRUE(items[4].Folder);
+    EXPECT_FALSE(items[5].Folder);
+}
+
+}  // namespace

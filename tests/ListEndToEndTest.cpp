@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -335,8 +336,8 @@ TEST_F(Lists, TheCopyRecipeLosesNoFile) {
     if (!VantorelTest::HaveProgram("rsync")) {
         GTEST_SKIP() << "rsync is not installed (Debian: apt-get install rsync)";
     }
-    for (const std::string& file : {"Films/DCIM/a.jpg", "Films/DCIM/b.jpg", "Music/DCIM/a.jpg",
-                                    "Films/notes.txt", "Music/notes.txt"}) {
+    for (const std::string file : {"Films/DCIM/a.jpg", "Films/DCIM/b.jpg", "Music/DCIM/a.jpg",
+                                   "Films/notes.txt", "Music/notes.txt"}) {
         std::ofstream(Tree.MakeFile(file, 0)) << file;  // each its own content
     }
     const VantorelTest::TRunResult result =
@@ -347,8 +348,8 @@ TEST_F(Lists, TheCopyRecipeLosesNoFile) {
                            card + "/'")
                               .c_str()),
               0);
-    for (const std::string& file : {"Films/DCIM/a.jpg", "Films/DCIM/b.jpg", "Music/DCIM/a.jpg",
-                                    "Films/notes.txt", "Music/notes.txt"}) {
+    for (const std::string file : {"Films/DCIM/a.jpg", "Films/DCIM/b.jpg", "Music/DCIM/a.jpg",
+                                   "Films/notes.txt", "Music/notes.txt"}) {
         EXPECT_EQ(ReadWholeFile(card + "/" + file), file);
     }
 }
@@ -382,6 +383,71 @@ TEST_F(Lists, GraftPointNamesStayWithinWhatTheDiscKeeps) {
              {"FILM (2).MKV", 400}, {"Film.mkv", 300}, {shortened, 200}, {longest, 100}}) {
         EXPECT_EQ(std::filesystem::file_size(extracted + "/" + name), size) << name;
     }
+}
+
+// Several media of a collection whose folders are larger than a medium: the folders are divided
+// into pieces that fit, every list places its pieces at their paths below the top, and the discs
+// mastered from the lists hold together exactly the tree that was read, each within the medium.
+// A file larger than a medium is the only thing left out, named on standard error, exit code 2.
+TEST_F(Lists, DividedFoldersAreRebuiltExactlyOnTheDiscs) {
+    if (!VantorelTest::HaveProgram("xorriso")) {
+        GTEST_SKIP() << "xorriso is not installed (Debian: apt-get install xorriso)";
+    }
+    std::mt19937_64 random(31);
+    std::map<std::string, long long> files;
+    for (const char* folder : {"2019/Jan", "2019/Feb", "2019/Mar", "2020/Summer", "2020"}) {
+        for (int k = 0; k < 4; ++k) {
+            const std::string file = "Photos/" + std::string(folder) + "/p" + std::to_string(k);
+            files[file] = 100'000 + static_cast<long long>(random() % 400'000);
+            Tree.MakeFile(file, files[file]);
+        }
+    }
+    Tree.MakeFile("Music/huge.flac", 5'000'000);
+    files["Music/small.flac"] = 1000;
+    Tree.MakeFile("Music/small.flac", 1000);
+    const long long volume = 2'000'000;
+    const std::string pattern = Tree.Path() + "/disc%d.list";
+    const VantorelTest::TRunResult result = RunVantorel(
+        {"-q", "-s", "-i", "-g", "-o", pattern, "Photos", "Music", std::to_string(volume)}, {},
+        Tree.Path());
+    EXPECT_EQ(result.ExitCode, 2) << result.Output;
+    EXPECT_EQ(result.Errors,
+              "vantorel: 'Music/huge.flac' is larger than a medium and is left out\n");
+    EXPECT_NE(result.Output.find("Каталоги больше носителя разделены на части (сколько частей):\n"
+                                 "1\\2019\t3\n1\\2020\t5\n"),
+              std::string::npos)
+        << result.Output;
+    std::map<std::string, long long> found;
+    for (int medium = 1; PathExists(Tree.Path() + "/disc" + std::to_string(medium) + ".list");
+         ++medium) {
+        const std::string list = Tree.Path() + "/disc" + std::to_string(medium) + ".list";
+        const std::string image = Tree.Path() + "/disc.iso";
+        const std::string extracted = Tree.Path() + "/extracted" + std::to_string(medium);
+        ::unlink(image.c_str());
+        const std::string master = "cd '" + Tree.Path() +
+                                   "' && xorriso -as mkisofs -r -J -iso-level 3 -graft-points "
+                                   "-path-list '" +
+                                   list + "' -o '" + image +
+                                   "' >/dev/null 2>&1 && xorriso -osirrox on -indev '" + image +
+                                   "' -extract / '" + extracted + "' >/dev/null 2>&1";
+        ASSERT_EQ(std::system(master.c_str()), 0) << ReadWholeFile(list);
+        EXPECT_LE(std::filesystem::file_size(image), static_cast<std::uintmax_t>(volume))
+            << "disc " << medium;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(extracted)) {
+            if (entry.is_regular_file()) {
+                const std::string path = entry.path().lexically_relative(extracted).string();
+                EXPECT_EQ(found.count(path), 0u) << path << " is on two discs";
+                found[path] = static_cast<long long>(entry.file_size());
+            }
+        }
+    }
+    // The graft points put each item below its directory's own name: "2019/Jan", not
+    // "Photos/2019/Jan"; the tree below is the same.
+    std::map<std::string, long long> expected;
+    for (const auto& [path, size] : files) {
+        expected[path.substr(path.find('/') + 1)] = size;
+    }
+    EXPECT_EQ(found, expected);
 }
 
 // --brief: no partial solutions, the best one at the end in the same form, then the closing line;
