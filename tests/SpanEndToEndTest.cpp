@@ -80,7 +80,11 @@ TEST_F(Span, EachMediumIsFilledInTurnAndTheSummaryProvesTheCount) {
                          Solution("5 B", {"f500", "f495"}, "995 B") + Announcement(2, 2, "990 B") +
                          Solution("480 B", {"f520"}, "520 B") +
                          Solution("10 B", {"f520", "f470"}, "990 B") + summary));
-    EXPECT_EQ(result.ExitCode, 0);
+    // The file that fits on no medium is the only thing left out: named on standard error, with
+    // the exit code that says not everything is there.
+    EXPECT_EQ(result.ExitCode, 2);
+    EXPECT_EQ(result.Errors,
+              "vantorel: '" + Films + "/huge' is larger than a medium and is left out\n");
     // Medium 1's list takes the empty file along: every item is on exactly one medium.
     EXPECT_EQ(ReadWholeFile(Tree.Path() + "/medium1.list"),
               ListOf(Films, {"f500", "f495", "empty"}));
