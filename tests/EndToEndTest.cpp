@@ -150,10 +150,14 @@ TEST_F(EndToEnd, TreesThatAreDeepLoopedOrLockedAreReadToTheEnd) {
         reports +=
             Solution("5.04 KB (5160 B)", {"a.avi", "deep", "loop", "locked"}, "4.96 KB (5080 B)");
     }
-    ExpectRun(
-        {Films, "10kb"},
-        Transcript("Желаемый объём:  10.00 KB (10240 B)\n" + Reading({Films}) + Searched(reports)),
-        0);
+    // A folder that refuses to be read is said on standard error, with exit code 2.
+    const VantorelTest::TRunResult result = RunVantorel({Films, "10kb"});
+    EXPECT_EQ(result.Output, Transcript("Желаемый объём:  10.00 KB (10240 B)\n" + Reading({Films}) +
+                                        Searched(reports)));
+    EXPECT_EQ(result.ExitCode, lockedIsRead ? 0 : 2);
+    EXPECT_EQ(
+        result.Errors,
+        lockedIsRead ? "" : "vantorel: cannot read '" + Films + "/locked': Permission denied\n");
 }
 
 // A whole run on a small collection: two items that can never fit (a folder and a file), then the
