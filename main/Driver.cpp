@@ -10,10 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "Arguments.h"
 #include "Base/CheckedArithmetic.h"
+#include "Catalog.h"
 #include "DiscNames.h"
 #include "Errors/ErrorLog.h"
 #include "Errors/Exceptions.h"
+#include "Exclusions.h"
 #include "FileSystem/TreeWalk.h"
 #include "IsoSize.h"
 #include "Item.h"
@@ -226,21 +229,6 @@ std::int64_t MasteringOverhead(std::int64_t volume) {
 // places a longer name can spill over, the root's records and their continuation area.
 constexpr std::int64_t kRenamedAllowance = 2 * 2048;
 
-// The directories of the arguments, each checked as soon as it is taken, so the first bad one in
-// argument order is the one reported.
-std::vector<std::wstring> CheckedDirectories(const std::vector<std::wstring>& arguments) {
-    std::vector<std::wstring> directories;
-    for (std::size_t i = 0; i + 1 < arguments.size(); ++i) {
-        directories.push_back(arguments[i]);
-        if (!Kvetra::Platform::PathIsDirectoryW(directories.back())) {
-            std::wostringstream message;
-            message << L"Каталог '" << Kvetra::ShowableText(directories.back()) << L"' не найден";
-            Kvetra::RaiseAplError(message.str());
-        }
-    }
-    return directories;
-}
-
 // Echoes the volume and, with --iso, what the disc's own structures take of it. Returns the room
 // the search fills.
 std::int64_t ShowVolume(std::int64_t volume, bool iso) {
@@ -350,12 +338,25 @@ bool SayLeftOut(const std::vector<TItem>& items, const std::vector<std::wstring>
     return any;
 }
 
-// The search for one medium, from the sorted items to the closing line.
-void SearchOneMedium(const TOptions& options, std::int64_t room, std::vector<TItem>& items,
-                     TSelectionList* list, TProgressLine& progress) {
+// Leaves out what the lists of earlier media name, and says how much that was.
+void Exclude(const TExclusions& exclusions, std::vector<TItem>& items,
+             const std::vector<std::wstring>& directories, const TSizeModel& model) {
+    const TExcluded excluded = exclusions.Apply(items, directories, model);
+    Kvetra::ConsoleWrite(std::cout, "Уже записаны, не берутся: файлов/каталогов: ");
+    std::cout << excluded.Items;
+    Kvetra::ConsoleWrite(std::cout, ", всего: ");
+    WriteSize(std::cout, excluded.Bytes);
+    Kvetra::EndConsoleLine();
+}
+
+// The search for one medium, from the sorted items to the closing line. Returns what the medium
+// holds: the last combination shown and the items of size 0.
+TSelection SearchOneMedium(const TOptions& options, std::int64_t room, std::vector<TItem>& items,
+                           TSelectionList* list, TProgressLine& progress) {
     SortLargestFirst(items);
+    const TSelection empty = EmptyItems(items);
     if (list != nullptr) {
-        list->AddToEverySelection(EmptyItems(items));
+        list->AddToEverySelection(empty);
     }
     TFillDisplay display;
     display.List = list;
@@ -365,25 +366,19 @@ void SearchOneMedium(const TOptions& options, std::int64_t room, std::vector<TIt
             progress.Searching(visited, best);
         };
     }
-    // Without reports to copy from, Ctrl+C shows the best combination found so far, then ends the
-    // run as it would have.
-    std::optional<Kvetra::Platform::TStopRequest> stop;
-    if (options.Brief) {
-        stop.emplace();
-        display.Brief = true;
-        display.Stoppable = true;
-    }
-    const bool finished = FindOptimalFill(room, items, display);
+    display.Brief = options.Brief;
+    display.Stoppable = options.Brief;
+    TFill fill = FindOptimalFill(room, items, display);
     if (list != nullptr) {
         list->Finish();
     }
-    Kvetra::ConsoleWrite(std::cout, finished ? "\nПоиск закончен. Последнее решение оптимальное."
-                                             : "\nПоиск прерван. Последнее решение может быть не "
-                                               "лучшим.");
+    Kvetra::ConsoleWrite(std::cout, fill.Finished
+                                        ? "\nПоиск закончен. Последнее решение оптимальное."
+                                        : "\nПоиск прерван. Последнее решение может быть не "
+                                          "лучшим.");
     Kvetra::EndConsoleLine();
-    if (stop) {
-        stop->EndIfRequested();
-    }
+    fill.Best.insert(fill.Best.end(), empty.begin(), empty.end());
+    return std::move(fill.Best);
 }
 
 // The whole run, from the banner to the closing line. optionsError is what reading the options
@@ -395,19 +390,12 @@ bool Run(const TOptions& options, const std::exception_ptr& optionsError) {
     if (optionsError) {
         std::rethrow_exception(optionsError);
     }
-    if (options.Arguments.size() < 2) {
-        Kvetra::RaiseAplError(L"Недопустимое количество аргументов. См. Использовние");
-    }
     const std::vector<std::wstring> directories = CheckedDirectories(options.Arguments);
     // The volume is looked at only when all the directories are good. A medium named instead of a
     // number is a disc to be mastered: its items count as the image holds them, unless --no-iso.
-    const TMediumType* medium = FindMediumType(options.Arguments.back());
-    const std::int64_t volume =
-        medium != nullptr ? medium->Capacity : ParseVolume(options.Arguments.back());
-    if (volume <= 0) {
-        Kvetra::RaiseAplError(L"Желаемый размер должен быть больше нуля");
-    }
-    const bool iso = options.Iso || (medium != nullptr && !options.NoIso);
+    const TVolume given = CheckedVolume(options.Arguments.back());
+    const std::int64_t volume = given.Bytes;
+    const bool iso = options.Iso || (given.Medium != nullptr && !options.NoIso);
 
     // The reading's time starts here: what follows until the first directory is read takes no time
     // worth mentioning.
@@ -425,11 +413,23 @@ bool Run(const TOptions& options, const std::exception_ptr& optionsError) {
                      options.ListForm, directories, items);
         list->Check();
     }
+    std::optional<TCatalog> catalog;
+    if (options.Catalog) {
+        catalog.emplace(*options.Catalog, directories);
+        catalog->Check();
+    }
+    TExclusions exclusions;
+    for (const std::wstring& path : options.ExcludeFrom) {
+        exclusions.Read(path);
+    }
 
     TReadReport readReport(*progress);
     const TSizeModel& model = iso ? IsoSizes() : ApparentSizes();
     ReadDirectories(directories, items, model, &readReport);
     readReport.Finish();
+    if (!options.ExcludeFrom.empty()) {
+        Exclude(exclusions, items, directories, model);
+    }
     bool leftOut = false;
     if (options.Span) {
         room = DivideForMedia(items, directories, room, model);
@@ -451,10 +451,31 @@ bool Run(const TOptions& options, const std::exception_ptr& optionsError) {
     if (options.Span) {
         list.reset();  // only a probe: each medium has a list of its own
         TSpanRun run(items, options, directories, discNames ? &*discNames : nullptr, *progress);
-        run.Conclude(SpanOntoMedia(room, items, run));
+        const TSpanPlan plan = SpanOntoMedia(room, items, run);
+        run.Conclude(plan);
+        if (catalog) {
+            std::vector<TSelection> media;
+            for (const TMedium& medium : plan.Media) {
+                media.push_back(medium.Items);
+            }
+            catalog->Append(media, volume, items);
+        }
         return readReport.Incomplete() || leftOut;
     }
-    SearchOneMedium(options, room, items, list ? &*list : nullptr, *progress);
+    // Without reports to copy from, Ctrl+C shows the best combination found so far, then ends the
+    // run as it would have.
+    std::optional<Kvetra::Platform::TStopRequest> stop;
+    if (options.Brief) {
+        stop.emplace();
+    }
+    const TSelection chosen =
+        SearchOneMedium(options, room, items, list ? &*list : nullptr, *progress);
+    if (catalog) {
+        catalog->Append({chosen}, volume, items);
+    }
+    if (stop) {
+        stop->EndIfRequested();
+    }
     return readReport.Incomplete();
 }
 

@@ -259,10 +259,10 @@ void CollectItems(const std::wstring& directory, const std::wstring& prefix,
 
 namespace {
 
-// Replaces the folder item at `at` by its entries, dividing those that are still too large too,
-// and adds what it found to `divided`. Returns how many items now stand in its place.
+// Replaces the folder item at `at` by its entries, dividing those that `divide` picks too, and adds
+// what it found to `divided`. Returns how many items now stand in its place.
 std::size_t Divide(std::vector<TItem>& items, std::size_t at,
-                   const std::vector<std::wstring>& directories, std::int64_t room,
+                   const std::vector<std::wstring>& directories, const TDividePredicate& divide,
                    const TSizeModel& model, TDividedFolder& divided) {
     const TItem folder = items[at];
     const std::wstring_view below = EntryName(folder);
@@ -285,8 +285,8 @@ std::size_t Divide(std::vector<TItem>& items, std::size_t at,
     std::size_t standing = 0;
     std::size_t k = at;
     for (std::ptrdiff_t left = count; left > 0; --left) {
-        const std::size_t became = items[k].Folder && items[k].Size > room
-                                       ? Divide(items, k, directories, room, model, divided)
+        const std::size_t became = items[k].Folder && divide(items[k])
+                                       ? Divide(items, k, directories, divide, model, divided)
                                        : 1;
         k += became;
         standing += became;
@@ -296,18 +296,18 @@ std::size_t Divide(std::vector<TItem>& items, std::size_t at,
 
 }  // namespace
 
-std::vector<TDividedFolder> DivideLargeFolders(std::vector<TItem>& items,
-                                               const std::vector<std::wstring>& directories,
-                                               std::int64_t room, const TSizeModel& model) {
+std::vector<TDividedFolder> DivideFolders(std::vector<TItem>& items,
+                                          const std::vector<std::wstring>& directories,
+                                          const TDividePredicate& divide, const TSizeModel& model) {
     std::vector<TDividedFolder> divided;
     for (std::size_t k = 0; k < items.size();) {
-        if (!items[k].Folder || items[k].Size <= room) {
+        if (!items[k].Folder || !divide(items[k])) {
             ++k;
             continue;
         }
         TDividedFolder folder;
         folder.Name = items[k].Name.View();
-        const std::size_t became = Divide(items, k, directories, room, model, folder);
+        const std::size_t became = Divide(items, k, directories, divide, model, folder);
         if (items[k].Name.View() != folder.Name) {  // its entries stand in its place
             folder.Pieces = became;
             divided.push_back(std::move(folder));
@@ -315,6 +315,13 @@ std::vector<TDividedFolder> DivideLargeFolders(std::vector<TItem>& items,
         k += became;
     }
     return divided;
+}
+
+std::vector<TDividedFolder> DivideLargeFolders(std::vector<TItem>& items,
+                                               const std::vector<std::wstring>& directories,
+                                               std::int64_t room, const TSizeModel& model) {
+    return DivideFolders(
+        items, directories, [room](const TItem& item) { return item.Size > room; }, model);
 }
 
 }  // namespace Vantorel

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,16 @@ struct TDividedFolder {
 // Directory indexes them. Pieces are sized by model, as items are; what cannot be read now is left
 // out without a word (it was said when the items were read). Returns the divided top-level items,
 // in their order, with the model's DividedFolderOverhead of every folder divided below each.
+// Which folders DivideFolders divides.
+using TDividePredicate = std::function<bool(const TItem& folder)>;
+
+// Divides every folder item that divide picks into its entries, in their order, at the item's
+// place, and again every entry that is a folder it picks, as DivideLargeFolders does for size.
+std::vector<TDividedFolder> DivideFolders(std::vector<TItem>& items,
+                                          const std::vector<std::wstring>& directories,
+                                          const TDividePredicate& divide,
+                                          const TSizeModel& model = ApparentSizes());
+
 std::vector<TDividedFolder> DivideLargeFolders(std::vector<TItem>& items,
                                                const std::vector<std::wstring>& directories,
                                                std::int64_t room,

@@ -11,7 +11,7 @@ struct TStopped {};
 
 }  // namespace
 
-bool FindOptimalFill(std::int64_t volume, std::vector<TItem>& items, const TFillDisplay& display) {
+TFill FindOptimalFill(std::int64_t volume, std::vector<TItem>& items, const TFillDisplay& display) {
     SortLargestFirst(items);
     const std::vector<std::int64_t> sizes = SizesOf(items);
     TSelectionText lines;
@@ -33,10 +33,8 @@ bool FindOptimalFill(std::int64_t volume, std::vector<TItem>& items, const TFill
         // The list takes the selection first, and gives it back if the report cannot be shown: it
         // never holds a selection that did not reach the screen, nor lags behind one that did.
         const Kvetra::Platform::TTerminationHold hold;
-        if (display.Brief) {
-            best = selection;
-            bestRemainder = remainder;
-        }
+        best = selection;
+        bestRemainder = remainder;
         if (display.List != nullptr) {
             display.List->Stage(selection);
         }
@@ -55,16 +53,17 @@ bool FindOptimalFill(std::int64_t volume, std::vector<TItem>& items, const TFill
         }
     };
 
-    bool finished = true;
+    TFill fill;
     try {
         SearchSubsets(sizes, volume, report, kNoVisitLimit, {}, progress);
     } catch (const TStopped&) {
-        finished = false;
+        fill.Finished = false;
     }
     if (display.Brief && !best.empty()) {
         PrintSolution(bestRemainder, best, items);
     }
-    return finished;
+    fill.Best = std::move(best);
+    return fill;
 }
 
 }  // namespace Vantorel

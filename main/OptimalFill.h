@@ -24,12 +24,18 @@ struct TFillDisplay {
     bool Stoppable = false;
 };
 
+struct TFill {
+    // True when the search ended on its own, so that the last combination shown is the best there
+    // is; false when a stop request ended it early.
+    bool Finished = true;
+    // The last combination shown (positions in the sorted items); empty when none was.
+    TSelection Best;
+};
+
 // Sorts items largest first and searches them for volume (at least 1), showing every improvement on
 // the console as it is found (with display.Brief, only the last one, at the end). Each report
-// reaches the screen whole, with ending signals held off meanwhile. Leaves items sorted. Returns
-// true when the search ended on its own, so that the last combination shown is the best there is,
-// and false when a stop request ended it early.
-bool FindOptimalFill(std::int64_t volume, std::vector<TItem>& items,
-                     const TFillDisplay& display = {});
+// reaches the screen whole, with ending signals held off meanwhile. Leaves items sorted.
+TFill FindOptimalFill(std::int64_t volume, std::vector<TItem>& items,
+                      const TFillDisplay& display = {});
 
 }  // namespace Vantorel

@@ -10,7 +10,20 @@
 namespace Vantorel {
 namespace {
 
-enum class TOptionId { Help, Version, Output, Null, GraftPoints, Iso, NoIso, Quiet, Span, Brief };
+enum class TOptionId {
+    Help,
+    Version,
+    Output,
+    Null,
+    GraftPoints,
+    Iso,
+    NoIso,
+    Quiet,
+    Span,
+    Brief,
+    ExcludeFrom,
+    Catalog,
+};
 
 struct TOptionSpec {
     TOptionId Id;
@@ -26,10 +39,12 @@ constexpr TOptionSpec kOptions[] = {
     {TOptionId::Null, L'0', L"null", false},                 // list paths end in a zero byte
     {TOptionId::GraftPoints, L'g', L"graft-points", false},  // list of graft points
     {TOptionId::Iso, L'i', L"iso", false},                   // sizes on a mastered disc
-    {TOptionId::NoIso, L'\0', L"no-iso", false},  // apparent sizes, even for a named disc
-    {TOptionId::Quiet, L'q', L"quiet", false},    // no progress line
-    {TOptionId::Span, L's', L"span", false},      // several media
-    {TOptionId::Brief, L'b', L"brief", false},    // only the final selection
+    {TOptionId::NoIso, L'\0', L"no-iso", false},            // apparent sizes, even for a named disc
+    {TOptionId::Quiet, L'q', L"quiet", false},              // no progress line
+    {TOptionId::Span, L's', L"span", false},                // several media
+    {TOptionId::Brief, L'b', L"brief", false},              // only the final selection
+    {TOptionId::ExcludeFrom, L'x', L"exclude-from", true},  // what earlier media hold
+    {TOptionId::Catalog, L'\0', L"catalog", true},          // a catalog to add the media to
 };
 
 [[noreturn]] void RaiseUnknown(std::wstring_view option) {
@@ -129,6 +144,12 @@ bool Apply(const TOptionSpec& spec, const std::wstring& value, TOptions& options
         case TOptionId::Brief:
             options.Brief = true;
             break;
+        case TOptionId::ExcludeFrom:
+            options.ExcludeFrom.push_back(value);
+            break;
+        case TOptionId::Catalog:
+            options.Catalog = value;
+            break;
     }
     return false;
 }
@@ -220,6 +241,13 @@ TOptions ParseOptions(const std::vector<std::wstring>& arguments, bool permute) 
     if (options.Output && options.Output->empty()) {
         Kvetra::RaiseAplError(L"Имя файла для '--output' не может быть пустым");
     }
+    if (options.Catalog && options.Catalog->empty()) {
+        Kvetra::RaiseAplError(L"Имя файла для '--catalog' не может быть пустым");
+    }
+    if (std::any_of(options.ExcludeFrom.begin(), options.ExcludeFrom.end(),
+                    [](const std::wstring& path) { return path.empty(); })) {
+        Kvetra::RaiseAplError(L"Имя файла для '--exclude-from' не может быть пустым");
+    }
     if (options.Span && options.Output && options.Output->find(L"%d") == std::wstring::npos) {
         // Each medium has a list of its own: one name for all would keep only the last.
         std::wostringstream message;
@@ -240,6 +268,9 @@ const char* const g_OptionsHelp =
     "      --no-iso        считать собственные размеры файлов\n"
     "  -s, --span          заполнять носители один за другим; в имени ФАЙЛА %d\n"
     "  -b, --brief         показать только итоговое решение, без частных\n"
+    "  -x, --exclude-from=СПИСОК  не брать то, что уже записано по СПИСКУ\n"
+    "                      (список прежнего запуска или каталог; можно несколько)\n"
+    "      --catalog=ФАЙЛ  дописать в ФАЙЛ опись того, что попало на носители\n"
     "  -q, --quiet         не показывать ход чтения и поиска\n"
     "  -h, --help          показать эту справку и выйти\n"
     "  -V, --version       показать версию и выйти\n"

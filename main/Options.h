@@ -19,6 +19,8 @@ struct TOptions {
     bool Quiet = false;                     // -q, --quiet: no progress line
     bool Span = false;                      // -s, --span: several media, one after another
     bool Brief = false;                     // -b, --brief: only the final selection is shown
+    std::vector<std::wstring> ExcludeFrom;  // -x, --exclude-from: lists of what is written already
+    std::optional<std::wstring> Catalog;    // --catalog: the catalog the media are added to
     // The operands, in order: the directories, then the volume.
     std::vector<std::wstring> Arguments;
 };

@@ -7,6 +7,7 @@
 
 #include "Errors/Exceptions.h"
 #include "GraftPoint.h"
+#include "OutputTarget.h"
 #include "Platform/Paths.h"
 #include "Platform/StandardStreams.h"
 #include "Platform/SystemError.h"
@@ -25,21 +26,6 @@ constexpr auto kWriteInterval = std::chrono::seconds(1);
 // How many times its own cost a write waits before the next: writing a long list then takes at
 // most a twentieth of the run.
 constexpr int kWriteCostFactor = 20;
-
-[[noreturn]] void RaiseWriteError(const std::wstring& path, int error) {
-    std::wostringstream message;
-    message << L"Не удалось записать список '" << Kvetra::ShowableText(path) << L"': "
-            << Kvetra::Platform::SystemErrorText(static_cast<Kvetra::Platform::DWORD>(error));
-    Kvetra::RaiseAplError(message.str());
-}
-
-[[noreturn]] void RaiseInsideDirectory(const std::wstring& path, const std::wstring& directory) {
-    std::wostringstream message;
-    message << L"Список '" << Kvetra::ShowableText(path) << L"' лежит внутри каталога '"
-            << Kvetra::ShowableText(directory)
-            << L"', который читается: он стал бы одним из файлов или изменил бы их размер";
-    Kvetra::RaiseAplError(message.str());
-}
 
 [[noreturn]] void RaiseLineFeed(const std::wstring& path) {
     std::wostringstream message;
@@ -76,19 +62,7 @@ TSelectionList::~TSelectionList() {
 }
 
 void TSelectionList::Check() const {
-    if (File.Kind() == TOutputFile::TKind::Replaced) {
-        // A list that is replaced is a new file in its folder, or a changed one: inside a directory
-        // being read it would be read with it.
-        const std::wstring folder = File.FinalFolder();
-        for (const std::wstring& directory : Directories) {
-            if (Kvetra::Platform::FolderIsWithin(folder, directory)) {
-                RaiseInsideDirectory(Path, directory);
-            }
-        }
-    }
-    if (const int error = File.Probe(); error != 0) {
-        RaiseWriteError(Path, error);
-    }
+    CheckOutputTarget(File, Path, Directories);
 }
 
 std::wstring TSelectionList::PathOf(const TItem& item) const {

@@ -46,14 +46,15 @@ check() {
     fi
 }
 
-all_options=(-o --output= -0 --null -g --graft-points -i --iso -s --span -b --brief -q --quiet -h --help
-    -V --version --)
+all_options=(-o --output= -0 --null -g --graft-points -i --iso --no-iso -s --span -b --brief -x
+    --exclude-from= --catalog= -q --quiet -h --help -V --version --)
 directories=(Films Music "Old photos" -incoming)
 everything=(Films Music "Old photos" -incoming notes.txt "my list.txt")
 
 # Options before the first directory.
 check "vantorel -" "${all_options[@]}"
-check "vantorel --" --output= --null --graft-points --iso --span --brief --quiet --help --version --
+check "vantorel --" --output= --null --graft-points --iso --no-iso --span --brief --exclude-from= \
+    --catalog= --quiet --help --version --
 check "vantorel --gr" --graft-points
 check "vantorel --o" --output=
 check "vantorel -q --s" --span
@@ -108,6 +109,18 @@ check_whole() {
             "${expected//$'\n'/|}" "${got//$'\n'/|}"
     fi
 }
+# The lists of earlier media and the catalog are files too.
+check "vantorel -x " "${everything[@]}"
+check "vantorel -qx n" notes.txt
+check "vantorel --exclude-from=n" notes.txt
+check "vantorel --catalog " "${everything[@]}"
+check "vantorel --cat m" "my list.txt"
+check "vantorel -x notes.txt " "${directories[@]}"
+# Media by name for the volume, for a word that begins one.
+check "vantorel Films bd" bd25 bd50 bd100 bd128
+check "vantorel Films dvd+" dvd+r dvd+r-dl
+check "vantorel Films c" cd74 cd80
+
 check_whole "vantorel --output=n" --output=notes.txt
 check_whole "vantorel --out=m" "--out=my list.txt"
 

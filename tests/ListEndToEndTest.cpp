@@ -39,6 +39,11 @@ using VantorelTest::TTempDir;
 
 const char kPrompt[] = "\nPress any Key...\n";
 
+std::string TargetRecord(const char* raiser, const std::string& message) {
+    return Record("main/OutputTarget.cpp",
+                  SourceLineOf("main/OutputTarget.cpp", {raiser, "RaiseAplError"}), message);
+}
+
 std::string ListRecord(const char* raiser, const std::string& message) {
     return Record("main/SelectionList.cpp",
                   SourceLineOf("main/SelectionList.cpp", {raiser, "RaiseAplError"}), message);
@@ -195,8 +200,8 @@ TEST_F(Lists, ALinkIsFollowedAndKeptAndADirectoryIsRefused) {
     EXPECT_EQ(result.ExitCode, 1);
     EXPECT_EQ(MaskTimes(result.Output),
               Transcript("Желаемый объём:  1000 B\n" +
-                         ListRecord("void RaiseWriteError", "Не удалось записать список '" +
-                                                                folder + "': Is a directory")));
+                         TargetRecord("void RaiseWriteError", "Не удалось записать список '" +
+                                                                  folder + "': Is a directory")));
 }
 
 // The temporary file is created anew under a name nobody can guess: links planted at the names a
@@ -228,12 +233,13 @@ TEST_F(Lists, AListInsideADirectoryBeingReadIsRefused) {
         SCOPED_TRACE(inside);
         const VantorelTest::TRunResult result = RunVantorel({"-o", inside, Music, Films, "1000"});
         EXPECT_EQ(result.ExitCode, 1);
-        EXPECT_EQ(MaskTimes(result.Output),
-                  Transcript("Желаемый объём:  1000 B\n" +
-                             ListRecord("void RaiseInsideDirectory",
-                                        "Список '" + inside + "' лежит внутри каталога '" + Films +
-                                            "', который читается: он стал бы одним из файлов или "
-                                            "изменил бы их размер")));
+        EXPECT_EQ(
+            MaskTimes(result.Output),
+            Transcript("Желаемый объём:  1000 B\n" +
+                       TargetRecord("void RaiseInsideDirectory",
+                                    "Список '" + inside + "' лежит внутри каталога '" + Films +
+                                        "', который читается: он стал бы одним из файлов или "
+                                        "изменил бы их размер")));
     }
     EXPECT_EQ(std::filesystem::file_size(Films + "/f3"), 300u);
     EXPECT_FALSE(PathExists(Films + "/new"));

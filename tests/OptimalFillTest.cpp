@@ -66,7 +66,9 @@ TEST(FindOptimalFill, BriefShowsOnlyTheBestCombinationAtTheEnd) {
     VantorelTest::TCoutCapture capture;
     Vantorel::TFillDisplay display;
     display.Brief = true;
-    EXPECT_TRUE(Vantorel::FindOptimalFill(1000, items, display));
+    const Vantorel::TFill fill = Vantorel::FindOptimalFill(1000, items, display);
+    EXPECT_TRUE(fill.Finished);
+    EXPECT_EQ(fill.Best, (Vantorel::TSelection{1, 2}));
     EXPECT_EQ(capture.Text(), VantorelTest::Console("\n----- Найдено частное решение -----\n"
                                                     "Осталось не использованно: 5 B\n"
                                                     "500\n"
@@ -76,7 +78,7 @@ TEST(FindOptimalFill, BriefShowsOnlyTheBestCombinationAtTheEnd) {
     // Nothing fits: nothing to show.
     std::vector<TItem> large = {{L"big", 2000}};
     VantorelTest::TCoutCapture none;
-    EXPECT_TRUE(Vantorel::FindOptimalFill(1000, large, display));
+    EXPECT_TRUE(Vantorel::FindOptimalFill(1000, large, display).Best.empty());
     EXPECT_EQ(none.Text(), "");
 }
 

@@ -184,11 +184,11 @@ TEST_F(Options, AListThatCannotBeWrittenIsAnErrorBeforeReading) {
     EXPECT_EQ(result.ExitCode, 1);
     EXPECT_EQ(
         MaskTimes(result.Output),
-        Transcript("Желаемый объём:  1000 B\n" +
-                   Record("main/SelectionList.cpp",
-                          SourceLineOf("main/SelectionList.cpp",
-                                       {"void RaiseWriteError", "RaiseAplError"}),
-                          "Не удалось записать список '" + list + "': No such file or directory")));
+        Transcript(
+            "Желаемый объём:  1000 B\n" +
+            Record("main/OutputTarget.cpp",
+                   SourceLineOf("main/OutputTarget.cpp", {"void RaiseWriteError", "RaiseAplError"}),
+                   "Не удалось записать список '" + list + "': No such file or directory")));
 }
 
 // Ctrl+C or SIGTERM during a long run of many reports: the list equals the last whole report on

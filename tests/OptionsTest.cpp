@@ -88,8 +88,10 @@ TEST(ParseOptions, RefusesWhatItCannotTakeWithAClearMessage) {
         const char* Message;
     } cases[] = {
         {{L"--bogus", L"d", L"1"}, "Неизвестный параметр '--bogus'. См. vantorel --help"},
-        {{L"-x", L"d", L"1"}, "Неизвестный параметр '-x'. См. vantorel --help"},
-        {{L"-qx", L"d", L"1"}, "Неизвестный параметр '-x'. См. vantorel --help"},
+        {{L"-y", L"d", L"1"}, "Неизвестный параметр '-y'. См. vantorel --help"},
+        {{L"-qy", L"d", L"1"}, "Неизвестный параметр '-y'. См. vantorel --help"},
+        {{L"-x", L"", L"d", L"1"}, "Имя файла для '--exclude-from' не может быть пустым"},
+        {{L"--catalog=", L"d", L"1"}, "Имя файла для '--catalog' не может быть пустым"},
         {{L"--bo\ngus=1"}, "Неизвестный параметр '--bo?gus'. См. vantorel --help"},
         {{L"-o"}, "Параметру '-o' нужно значение"},
         {{L"-qo"}, "Параметру '-o' нужно значение"},

@@ -1,6 +1,8 @@
 #include <windows.h>
 
 #include <climits>
+#include <cwchar>
+#include <iterator>
 
 #include "Platform/Clock.h"
 
@@ -13,6 +15,15 @@ bool FormatLocalTimeOfDay(wchar_t* buffer, std::size_t size) {
     const int capacity = size > INT_MAX ? INT_MAX : static_cast<int>(size);
     return ::GetTimeFormatW(LOCALE_USER_DEFAULT, LOCALE_NOUSEROVERRIDE | TIME_FORCE24HOURFORMAT,
                             &now, nullptr, buffer, capacity) > 0;
+}
+
+std::wstring LocalDate() {
+    SYSTEMTIME now{};
+    ::GetLocalTime(&now);
+    wchar_t date[16];
+    const int written =
+        ::swprintf(date, std::size(date), L"%04u-%02u-%02u", now.wYear, now.wMonth, now.wDay);
+    return written > 0 ? std::wstring(date) : std::wstring();
 }
 
 }  // namespace Kvetra::Platform

@@ -19,6 +19,15 @@ bool PathIsDirectoryW(const std::wstring& path);
 // POSIX systems the path's own bytes, exactly, whatever they are; on Windows its UTF-8 form.
 std::string PathToListBytes(std::wstring_view path);
 
+// The path back from the bytes that name it in a list file (PathToListBytes's inverse).
+std::wstring ListBytesToPath(std::string_view bytes);
+
+// The path in a form that compares equal to every other spelling of the same path: absolute
+// (a relative one is taken from the current directory), with "." and ".." worked out and no
+// doubled or final separator; on Windows in one letter case, as its file systems compare names.
+// Links are not followed.
+std::wstring ComparablePath(const std::wstring& path);
+
 // True when the folder is the directory or lies below it, at any depth: the folders themselves are
 // compared, after every link, not the spelling of their paths. False when either cannot be found.
 bool FolderIsWithin(const std::wstring& folder, const std::wstring& directory);

@@ -1,8 +1,14 @@
 #include "Platform/Paths.h"
 
 #include <fcntl.h>
+#include <unistd.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
 
 #include "Platform/NativeNames.h"
 
@@ -21,6 +27,42 @@ bool PathIsDirectoryW(const std::wstring& path) {
 
 std::string PathToListBytes(std::wstring_view path) {
     return WideToNative(path);
+}
+
+std::wstring ListBytesToPath(std::string_view bytes) {
+    return NativeToWide(bytes);
+}
+
+std::wstring ComparablePath(const std::wstring& path) {
+    std::string native = WideToNative(path);
+    if (native.empty() || native[0] != '/') {
+        std::string current(256, '\0');
+        while (::getcwd(current.data(), current.size()) == nullptr && errno == ERANGE) {
+            current.resize(current.size() * 2);
+        }
+        current.resize(std::strlen(current.c_str()));
+        native = current + "/" + native;
+    }
+    // The components, with "." dropped and ".." taking the one before it away.
+    std::vector<std::string> components;
+    std::size_t start = 0;
+    while (start <= native.size()) {
+        const std::size_t end = std::min(native.find('/', start), native.size());
+        const std::string component = native.substr(start, end - start);
+        if (component == "..") {
+            if (!components.empty()) {
+                components.pop_back();
+            }
+        } else if (!component.empty() && component != ".") {
+            components.push_back(component);
+        }
+        start = end + 1;
+    }
+    std::string normal;
+    for (const std::string& component : components) {
+        normal += "/" + component;
+    }
+    return NativeToWide(normal.empty() ? "/" : normal);
 }
 
 bool FolderIsWithin(const std::wstring& folder, const std::wstring& directory) {

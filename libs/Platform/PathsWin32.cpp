@@ -28,6 +28,43 @@ std::string PathToListBytes(std::wstring_view path) {
     return bytes;
 }
 
+std::wstring ListBytesToPath(std::string_view bytes) {
+    if (bytes.empty()) {
+        return {};
+    }
+    const int size = static_cast<int>(bytes.size());
+    const int length = ::MultiByteToWideChar(CP_UTF8, 0, bytes.data(), size, nullptr, 0);
+    std::wstring path(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
+    if (length > 0) {
+        ::MultiByteToWideChar(CP_UTF8, 0, bytes.data(), size, path.data(), length);
+    }
+    return path;
+}
+
+std::wstring ComparablePath(const std::wstring& path) {
+    std::wstring full(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+        if (length == 0) {
+            full = path;
+            break;
+        }
+        if (length < full.size()) {
+            full.resize(length);
+            break;
+        }
+        full.resize(length);
+    }
+    while (full.size() > 3 && (full.back() == L'\\' || full.back() == L'/')) {
+        full.pop_back();
+    }
+    if (!full.empty()) {
+        ::CharUpperBuffW(full.data(), static_cast<DWORD>(full.size()));
+    }
+    return full;
+}
+
 namespace {
 
 // The path the system gives for the folder, links followed, without a final backslash; empty when

@@ -12,20 +12,20 @@ std::string Record(const std::string& file, int line, const std::string& message
 }
 
 std::string ArgumentCountRecord() {
-    return Record("main/Driver.cpp",
-                  SourceLineOf("main/Driver.cpp", {"Недопустимое количество аргументов"}),
+    return Record("main/Arguments.cpp",
+                  SourceLineOf("main/Arguments.cpp", {"Недопустимое количество аргументов"}),
                   "Недопустимое количество аргументов. См. Использовние");
 }
 
 std::string MissingDirectoryRecord(const std::string& shownAs) {
-    return Record("main/Driver.cpp",
-                  SourceLineOf("main/Driver.cpp", {"L\"Каталог '\"", "RaiseAplError"}),
+    return Record("main/Arguments.cpp",
+                  SourceLineOf("main/Arguments.cpp", {"L\"Каталог '\"", "RaiseAplError"}),
                   "Каталог '" + shownAs + "' не найден");
 }
 
 std::string NotPositiveRecord() {
-    return Record("main/Driver.cpp",
-                  SourceLineOf("main/Driver.cpp", {"Желаемый размер должен быть больше нуля"}),
+    return Record("main/Arguments.cpp",
+                  SourceLineOf("main/Arguments.cpp", {"Желаемый размер должен быть больше нуля"}),
                   "Желаемый размер должен быть больше нуля");
 }
 
