@@ -16,8 +16,8 @@ namespace Vantorel {
 std::vector<std::wstring> CheckedDirectories(const std::vector<std::wstring>& operands);
 
 struct TVolume {
-    std::int64_t Bytes = 0;                 // greater than 0
-    const TMediumType* Medium = nullptr;    // the medium named, or none for a number
+    std::int64_t Bytes = 0;               // greater than 0
+    const TMediumType* Medium = nullptr;  // the medium named, or none for a number
 };
 
 // The volume of the last operand: a medium's name, or a number with its unit (ParseVolume). Raises

@@ -81,8 +81,8 @@ TEST_F(Archive, PiecesOfADividedFolderAreLeftOutOneByOne) {
     }
     std::sort(paths.begin(), paths.end());
     std::vector<std::string> expected;
-    for (const char* part : {"Series/S1/e1", "Series/S1/e2", "Series/S2/e1", "Series/S2/e2",
-                             "single"}) {
+    for (const char* part :
+         {"Series/S1/e1", "Series/S1/e2", "Series/S2/e1", "Series/S2/e2", "single"}) {
         expected.push_back(Films + "/" + part);
     }
     // A list may name a folder whole where its files are all in it: count by the files below.
@@ -114,9 +114,9 @@ TEST_F(Archive, TheCatalogGrowsAcrossRunsAndIsReadBack) {
     }
     EXPECT_EQ(text.rfind("# vantorel catalog", 0), 0u);
     EXPECT_EQ(text.find("# vantorel catalog", 1), std::string::npos);
-    EXPECT_EQ(entries, (std::vector<std::string>{"500 " + Films + "/f500", "495 " + Films + "/f495",
-                                                 "520 " + Films + "/f520",
-                                                 "470 " + Films + "/f470"}));
+    EXPECT_EQ(entries,
+              (std::vector<std::string>{"500 " + Films + "/f500", "495 " + Films + "/f495",
+                                        "520 " + Films + "/f520", "470 " + Films + "/f470"}));
     const VantorelTest::TRunResult all = RunVantorel({"-x", catalog, Films, "1000"});
     EXPECT_EQ(all.Output, Transcript("Желаемый объём:  1000 B\n" + Reading({Films}) +
                                      "Уже записаны, не берутся: файлов/каталогов: 4, всего: 1.94 "
@@ -126,13 +126,13 @@ TEST_F(Archive, TheCatalogGrowsAcrossRunsAndIsReadBack) {
     const std::string missing = Tree.Path() + "/no such.list";
     const VantorelTest::TRunResult refused = RunVantorel({"-x", missing, Films, "1000"});
     EXPECT_EQ(refused.ExitCode, 1);
-    EXPECT_EQ(MaskTimes(refused.Output),
-              Transcript("Желаемый объём:  1000 B\n" +
-                         Record("main/Exclusions.cpp",
-                                SourceLineOf("main/Exclusions.cpp",
-                                             {"void TExclusions::Read", "RaiseAplError"}),
-                                "Не удалось прочитать список '" + missing +
-                                    "': No such file or directory")));
+    EXPECT_EQ(
+        MaskTimes(refused.Output),
+        Transcript(
+            "Желаемый объём:  1000 B\n" +
+            Record("main/Exclusions.cpp",
+                   SourceLineOf("main/Exclusions.cpp", {"void TExclusions::Read", "RaiseAplError"}),
+                   "Не удалось прочитать список '" + missing + "': No such file or directory")));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// Directory listings over the Linux directory calls.
+// Directory listings over the POSIX directory calls.
 //
-// A listing is read whole when it is opened: the names and types from getdents64, then, for each
+// A listing is read whole when it is opened: the names and types (DirectoryEntriesPosix.h), then,
+// for each
 // entry the directory does not already show as a directory, one lookup relative to the open
 // directory (links not followed) for its type and size. A large directory is looked up in the
 // order of its inode numbers, which walks the file system's inode tables front to back instead of
@@ -27,6 +28,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Platform/DirectoryEntriesPosix.h"
 #include "Platform/FileFind.h"
 #include "Platform/NativeNames.h"
 #include "Platform/Paths.h"
@@ -154,25 +156,14 @@ int OpenBelow(int parentFd, const char* name) {
 
 // Reads the names and types of every entry of the open directory fd.
 void ReadNames(int fd, TListing& listing) {
-    alignas(alignof(dirent64)) char buffer[32 * 1024];
-    for (;;) {
-        const ssize_t length = ::getdents64(fd, buffer, sizeof buffer);
-        if (length <= 0) {
-            if (length < 0) {
-                listing.ReadError = static_cast<DWORD>(errno);
-            }
-            return;
-        }
-        for (ssize_t at = 0; at < length;) {
-            const auto* record = reinterpret_cast<const dirent64*>(buffer + at);
-            at += record->d_reclen;
-            const std::size_t nameLength = std::strlen(record->d_name);
-            listing.Entries.push_back(TEntry{record->d_ino, listing.Names.size(), 0, 0,
-                                             static_cast<std::uint16_t>(nameLength),
-                                             record->d_type == DT_DIR, false, false});
-            listing.Names.append(record->d_name, nameLength + 1);
-        }
-    }
+    listing.ReadError =
+        static_cast<DWORD>(ReadDirectoryEntries(fd, [&listing](const TDirectoryEntry& entry) {
+            listing.Entries.push_back(TEntry{entry.Inode, listing.Names.size(), 0, 0,
+                                             static_cast<std::uint16_t>(entry.Name.size()),
+                                             entry.Directory, false, false});
+            listing.Names.append(entry.Name);
+            listing.Names.push_back('\0');
+        }));
 }
 
 // Looks up the type and size of the entries that the directory did not show as directories; an

@@ -36,9 +36,12 @@ void ForEachEndingSignal(TEach&& each) {
     for (const int signalNumber : kEndingSignals) {
         each(signalNumber);
     }
+#ifdef SIGRTMIN
+    // The real-time signals, where the system has them (Linux, FreeBSD; not macOS).
     for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber) {
         each(signalNumber);
     }
+#endif
 }
 
 bool AsksToStop(int signalNumber) {
