@@ -12,7 +12,7 @@
 //   needed.
 // - Equal sizes: items of one size are interchangeable, so a completion takes the first ones of
 //   each run of equal sizes.
-// A branch also ends when MediaLowerBound, over the items left, exceeds the media left.
+// A branch also ends when MartelloTothBound, over the items left, exceeds the media left.
 //
 // Completions are listed in one of two ways. Over up to ExactCompletionItems candidates, by
 // meeting in the middle: every subset total of each half, the second half sorted, and a heap that
@@ -34,13 +34,14 @@
 
 #include "Base/CheckedArithmetic.h"
 #include "Search.h"
+#include "SpanBounds.h"
 
 namespace Vantorel {
 
 namespace {
 
-constexpr std::uint64_t kPollEvery = std::uint64_t{1} << 16;
 constexpr std::uint64_t kStepsPerVisit = 8;
+constexpr std::uint64_t kMostVisitsAtOnce = std::uint64_t{1} << 18;
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
 
 // Meeting in the middle holds 2^(n/2) totals per half: more than 40 candidates would take more
@@ -55,7 +56,7 @@ struct TCompletions {
 class TPacker {
   public:
     TPacker(std::span<const std::int64_t> sizes, std::int64_t capacity, TStepBudget& budget,
-            const TSpanTuning& tuning)
+            const TPackTuning& tuning)
         : Sizes(sizes),
           Capacity(capacity),
           Budget(budget),
@@ -122,7 +123,7 @@ TPacker::EExpansion TPacker::Expand(TFrame& frame) {
         high += (low + size < low) ? 1 : 0;
         low += size;
     }
-    if (MediaLowerBound(left, Capacity) > frame.Media) {
+    if (MartelloTothBound(left, Capacity) > frame.Media) {
         return EExpansion::Failed;
     }
     if (frame.Media == 1) {
@@ -261,7 +262,9 @@ void TPacker::ListBySearch(std::span<const std::size_t> candidates, std::size_t 
     std::vector<std::pair<std::int64_t, TSelection>> reports;  // ring of the last `keep`
     std::size_t count = 0;
     // A visit of SearchSubsets costs several steps' time, its bounds' upkeep included.
-    const std::uint64_t limit = std::max<std::uint64_t>(Budget.Left() / (2 * kStepsPerVisit), 1);
+    // At most a few milliseconds at a time, so that a stop is seen soon.
+    const std::uint64_t limit =
+        std::clamp<std::uint64_t>(Budget.Left() / (2 * kStepsPerVisit), 1, kMostVisitsAtOnce);
     const TSearchStats stats = SearchSubsets(
         sizes, room,
         [&](std::int64_t remainder, const TSelection& selection) {
@@ -391,29 +394,8 @@ TPackResult TPacker::Pack(std::size_t media) {
 
 }  // namespace
 
-TStepBudget::TStepBudget(std::uint64_t steps, std::function<bool()> stop)
-    : Remaining(steps), UntilPoll(kPollEvery), Stop(std::move(stop)) {}
-
-bool TStepBudget::Spend(std::uint64_t steps) {
-    if (steps > Remaining) {
-        Remaining = 0;
-        return false;
-    }
-    Remaining -= steps;
-    if (steps >= UntilPoll) {
-        UntilPoll = kPollEvery;
-        if (Stop && Stop()) {
-            Remaining = 0;
-            return false;
-        }
-    } else {
-        UntilPoll -= steps;
-    }
-    return true;
-}
-
 TPackResult PackOntoMedia(std::span<const std::int64_t> sizes, std::int64_t capacity,
-                          std::size_t media, TStepBudget& budget, const TSpanTuning& tuning) {
+                          std::size_t media, TStepBudget& budget, const TPackTuning& tuning) {
     if (capacity < 1) {
         throw std::invalid_argument("the capacity of a medium must be at least 1");
     }
