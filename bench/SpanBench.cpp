@@ -19,7 +19,8 @@
 //
 // A family is marked MISSED when our media exceed any other column on any seed, when the plan's
 // time misses the target of its size (1 s up to 5,000 items, 3 s up to 100,000, 30 s beyond), or
-// when the whole run of the program misses it or holds more than 300 bytes per item at its peak.
+// when the whole run of the program misses it or, from 100,000 items on (below that the program's
+// own few megabytes dominate), holds more than 300 bytes per item at its peak.
 // Being at the bound is shown, not judged: some families have no plan that reaches it.
 //
 //   span_bench [--seeds N] [--peers WORK-DIR] [--program VANTOREL --measure RUN-MEASURED]
@@ -58,6 +59,8 @@ constexpr std::int64_t kBdr25 = 25025314816;
 constexpr std::int64_t kBdr50 = 50050629632;
 constexpr std::int64_t kDvd = 4482 * MB;
 constexpr std::int64_t kCd = 700 * MB;
+// From this many items on, the whole run's peak memory per item is judged.
+constexpr std::size_t kJudgedMemoryItems = 100000;
 
 struct TFamily {
     std::string Group;  // "literature", "realistic", "size"
@@ -418,8 +421,9 @@ int main(int argc, char** argv) {
             }
             if (!program.empty() && !measure.empty() && family.Group == "size") {
                 run = RunProgram(measure, program, root.string(), family.Volume, n);
-                met =
-                    met && run.Code == 0 && run.Seconds <= TargetFor(n) && run.BytesPerItem <= 300;
+                // Per item only where the items outweigh the program's own few megabytes.
+                met = met && run.Code == 0 && run.Seconds <= TargetFor(n) &&
+                      (n < kJudgedMemoryItems || run.BytesPerItem <= 300);
             }
             std::filesystem::remove_all(root);
         }

@@ -129,11 +129,12 @@ void TPlanner::Search(TStepBudget& budget) {
             Working(ESpanMethod::Exchange);
             const std::uint64_t share = budget.Left() / 4;
             TStepBudget part = budget.Part(share);
-            TPacking packing = Best;
-            const bool reduced = ReduceByExchange(Sizes, Capacity, packing, part);
+            // In place: without a packing with fewer media, it leaves one with as many.
+            const bool reduced = ReduceByExchange(Sizes, Capacity, Best, part);
             budget.Settle(share, part);
             if (reduced) {
-                Take(std::move(packing), ESpanMethod::Exchange);
+                Method = ESpanMethod::Exchange;
+                Observer.Improved(Status(Method));
                 exchangeFresh = true;
                 continue;
             }

@@ -11,10 +11,10 @@
 // search goes on from there. If one medium emptied allows no move at all, two are emptied at once,
 // then three.
 //
-// Everything is done on a copy of the packing, which replaces the caller's only when it has fewer
-// media. Free items are kept sorted largest first (by index, since the sizes are sorted), and the
-// sums of pairs of them in a sorted list, so that the best free item or pair for a room is a binary
-// search away.
+// An attempt whose leftover items would need more new media than it emptied is undone, move by
+// move, so the packing never gets worse and needs no copy. Free items are kept sorted largest first
+// (by index, since the sizes are sorted), and the sums of pairs of them in a sorted list, so that
+// the best free item or pair for a room is a binary search away.
 #include "SpanExchange.h"
 
 #include <algorithm>
@@ -31,6 +31,8 @@ constexpr std::size_t kMostPairItems = 48;
 constexpr std::size_t kMostFreePairs = 64;
 // Media emptied at once, at most.
 constexpr std::size_t kMostEmptied = 3;
+// Moves one attempt may make: at least this many, or one for every 16 items.
+constexpr std::size_t kMostMovesBase = 4096;
 
 class TExchange {
   public:
@@ -40,6 +42,8 @@ class TExchange {
     enum class EOutcome { Reduced, Changed, Stuck };
 
     // Empties the `emptied` least filled media of work and tries to place their items elsewhere.
+    // Should the items left over take more new media than were emptied, every move is undone and
+    // the emptied media come back (at the end of the list), as many as before: Stuck.
     EOutcome Attempt(TPacking& work, std::size_t emptied);
 
   private:
@@ -51,9 +55,9 @@ class TExchange {
     struct TMove {
         std::int64_t Gain = 0;
         std::uint32_t Out[2] = {0, 0};  // items leaving the medium
-        std::size_t OutCount = 0;
-        std::uint32_t In[2] = {0, 0};  // free items entering it
-        std::size_t InCount = 0;
+        std::uint32_t In[2] = {0, 0};   // free items entering it
+        std::uint8_t OutCount = 0;
+        std::uint8_t InCount = 0;
     };
 
     std::int64_t Size(std::uint32_t item) const { return Sizes[item]; }
@@ -72,7 +76,11 @@ class TExchange {
     std::int64_t Capacity;
     TStepBudget& Budget;
     std::vector<std::uint32_t> Free;  // increasing, so largest first
-    std::vector<TPair> Pairs;         // by increasing sum
+    // What an attempt did, to undo it: the media it emptied, and each move with its medium.
+    std::vector<std::vector<std::uint32_t>> Emptied;
+    std::vector<std::int64_t> EmptiedLoads;
+    std::vector<std::pair<std::uint32_t, TMove>> Moves;
+    std::vector<TPair> Pairs;  // by increasing sum
     bool PairsStale = true;
 };
 
@@ -133,14 +141,14 @@ bool TExchange::BestMove(const TPacking& work, std::size_t k, TMove& move) {
         if (const std::uint32_t* single = LargestFreeAtMost(limit)) {
             const std::int64_t gain = Size(*single) - outTotal;
             if (gain > move.Gain) {
-                move = {gain, {}, outCount, {*single, 0}, 1};
+                move = {gain, {}, {*single, 0}, static_cast<std::uint8_t>(outCount), 1};
                 std::copy(out, out + outCount, move.Out);
             }
         }
         if (const TPair* pair = LargestPairAtMost(limit)) {
             const std::int64_t gain = pair->Sum - outTotal;
             if (gain > move.Gain) {
-                move = {gain, {}, outCount, {pair->A, pair->B}, 2};
+                move = {gain, {}, {pair->A, pair->B}, static_cast<std::uint8_t>(outCount), 2};
                 std::copy(out, out + outCount, move.Out);
             }
         }
@@ -200,20 +208,30 @@ TExchange::EOutcome TExchange::Attempt(TPacking& work, std::size_t emptied) {
     std::sort(order.rbegin(), order.rend());  // removed from the back, indexes stay right
     Budget.Spend(before);
     Free.clear();
+    Emptied.clear();
+    EmptiedLoads.clear();
+    Moves.clear();
     for (const std::size_t k : order) {
         Free.insert(Free.end(), work.Media[k].begin(), work.Media[k].end());
+        Emptied.push_back(std::move(work.Media[k]));
+        EmptiedLoads.push_back(work.Loads[k]);
         work.RemoveAt(k);
     }
     std::sort(Free.begin(), Free.end());
     PairsStale = true;
 
     bool changed = false;
+    // The moves an attempt may make: each is kept to be undone, and a few thousand make any
+    // difference there is to make.
+    const std::size_t mostMoves = std::max<std::size_t>(kMostMovesBase, Sizes.size() / 16);
     for (bool moved = true; moved && !Free.empty() && !Budget.Exhausted();) {
         moved = false;
         TMove move;
-        for (std::size_t k = 0; k < work.Count() && !Free.empty(); ++k) {
-            while (!Free.empty() && BestMove(work, k, move)) {
+        for (std::size_t k = 0; k < work.Count() && !Free.empty() && Moves.size() < mostMoves;
+             ++k) {
+            while (!Free.empty() && Moves.size() < mostMoves && BestMove(work, k, move)) {
                 Apply(work, k, move);
+                Moves.emplace_back(static_cast<std::uint32_t>(k), move);
                 moved = changed = true;
             }
         }
@@ -225,6 +243,26 @@ TExchange::EOutcome TExchange::Attempt(TPacking& work, std::size_t emptied) {
         freeSizes.push_back(Size(item));
     }
     TPacking rest = FirstFitDecreasing(freeSizes, Capacity);
+    Budget.Spend(Free.size());
+    if (rest.Count() > emptied) {
+        // Undone, newest move first: each medium gets back what it gave.
+        for (auto it = Moves.rbegin(); it != Moves.rend(); ++it) {
+            std::vector<std::uint32_t>& medium = work.Media[it->first];
+            const TMove& move = it->second;
+            for (std::size_t i = 0; i < move.InCount; ++i) {
+                const auto at = std::find(medium.begin(), medium.end(), move.In[i]);
+                *at = medium.back();
+                medium.pop_back();
+            }
+            medium.insert(medium.end(), move.Out, move.Out + move.OutCount);
+            work.Loads[it->first] -= move.Gain;
+        }
+        Budget.Spend(Moves.size());
+        for (std::size_t e = 0; e < Emptied.size(); ++e) {
+            work.Add(std::move(Emptied[e]), EmptiedLoads[e]);
+        }
+        return EOutcome::Stuck;
+    }
     for (std::size_t k = 0; k < rest.Count(); ++k) {
         std::vector<std::uint32_t> items;
         for (const std::uint32_t i : rest.Media[k]) {
@@ -232,7 +270,6 @@ TExchange::EOutcome TExchange::Attempt(TPacking& work, std::size_t emptied) {
         }
         work.Add(std::move(items), rest.Loads[k]);
     }
-    Budget.Spend(Free.size());
     if (work.Count() < before) {
         return EOutcome::Reduced;
     }
@@ -248,21 +285,13 @@ bool ReduceByExchange(std::span<const std::int64_t> sizes, std::int64_t capacity
         return false;
     }
     TExchange exchange(sizes, capacity, budget);
-    TPacking work = packing;
-    TPacking snapshot;
     std::size_t emptied = 1;
     while (!budget.Exhausted()) {
-        snapshot = work;
-        budget.Spend(sizes.size() / 8 + count);  // the copy
-        const TExchange::EOutcome outcome = exchange.Attempt(work, emptied);
+        const TExchange::EOutcome outcome = exchange.Attempt(packing, emptied);
         if (outcome == TExchange::EOutcome::Reduced) {
-            packing = std::move(work);
             return true;
         }
-        if (work.Count() > count) {
-            // The items set aside took more new media than were emptied: go back.
-            work = std::move(snapshot);
-        } else if (outcome == TExchange::EOutcome::Changed) {
+        if (outcome == TExchange::EOutcome::Changed) {
             emptied = 1;
             continue;
         }

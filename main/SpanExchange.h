@@ -10,9 +10,10 @@
 namespace Vantorel {
 
 // Looks for a packing of the same items on fewer media than `packing` (of the items of `sizes`,
-// largest first, each from 1 to capacity), starting from it. Returns true when it found one, which
-// is then in `packing`; otherwise `packing` holds a packing with as many media as before (perhaps
-// rearranged). Spends from `budget`, one step for every item or pair of items weighed.
+// largest first, each from 1 to capacity), working on it in place. Returns true when it found one,
+// which is then in `packing`; otherwise `packing` holds a packing with as many media as before
+// (rearranged: its other media fuller). Spends from `budget`, one step for every item or pair of
+// items weighed.
 //
 // The r least filled media (r = 1, then 2, then 3 when fewer do nothing) are emptied and their
 // items set aside; then, medium after medium, the move that fills the medium most is made: a free

@@ -7,6 +7,10 @@
 // sorted from the fullest grow in lexicographic order from pass to pass and the passes end; two or
 // three do on the collections measured.
 //
+// The first pass also swaps: an item of the medium being settled for the largest item of a medium
+// not yet settled that is larger and still fits, twice over its items, which brings the first
+// media close to full. The item given back joins the media not yet settled.
+//
 // A heap gives the fullest medium not yet settled (entries go stale when a medium loses an item;
 // the current load is pushed anew and stale entries are passed over). The items not yet settled
 // are found by position in the sorted list: the largest that fits into a room is the first one not
@@ -17,6 +21,7 @@
 #include <algorithm>
 #include <numeric>
 #include <queue>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -28,9 +33,10 @@ namespace {
 constexpr std::size_t kMostOrderPasses = 64;
 
 // One pass: media settled fullest first (by their load when their turn comes), each topped up
-// from the media not yet settled; returns how many items moved.
+// from the media not yet settled, and with `swaps`, made fuller still by exchanging its items for
+// larger ones of those media; returns how many items moved.
 std::size_t SettleInTurn(std::span<const std::int64_t> sizes, std::int64_t capacity,
-                         TPacking& packing) {
+                         TPacking& packing, bool swaps) {
     const std::size_t n = sizes.size();
     const std::size_t m = packing.Count();
     std::vector<std::uint32_t> mediumOf(n);
@@ -56,7 +62,26 @@ std::size_t SettleInTurn(std::span<const std::int64_t> sizes, std::int64_t capac
         }
         return root;
     };
-    const auto settle = [&next](std::size_t p) { next[p] = static_cast<std::uint32_t>(p + 1); };
+    // Items given back by a swap to a medium not yet settled: the union-find cannot take a
+    // position back, so they are kept apart, few as they are.
+    std::set<std::uint32_t> returned;
+    const auto settle = [&](std::size_t p) {
+        next[p] = static_cast<std::uint32_t>(p + 1);
+        returned.erase(static_cast<std::uint32_t>(p));
+    };
+    // The largest item not yet settled of size at most v, or n.
+    const auto largestAtMost = [&](std::int64_t v) {
+        const auto from =
+            static_cast<std::size_t>(std::partition_point(sizes.begin(), sizes.end(),
+                                                          [v](std::int64_t s) { return s > v; }) -
+                                     sizes.begin());
+        std::size_t item = find(from);
+        const auto back = returned.lower_bound(static_cast<std::uint32_t>(from));
+        if (back != returned.end() && *back < item) {
+            item = *back;
+        }
+        return item;
+    };
 
     using TEntry = std::pair<std::int64_t, std::uint32_t>;  // load, medium: fullest, then first
     const auto before = [](const TEntry& a, const TEntry& b) {
@@ -81,30 +106,53 @@ std::size_t SettleInTurn(std::span<const std::int64_t> sizes, std::int64_t capac
             settle(item);
         }
         std::int64_t room = capacity - packing.Loads[k];
-        for (;;) {
-            // The first position whose size fits: sizes are sorted largest first.
-            const auto fits = static_cast<std::size_t>(
-                std::partition_point(sizes.begin(), sizes.end(),
-                                     [room](std::int64_t s) { return s > room; }) -
-                sizes.begin());
-            const std::size_t item = find(fits);
-            if (item >= n) {
-                break;
-            }
-            // Take it off its medium, which is not settled, and onto this one.
+        // Takes item off its medium, which is not settled, and puts `instead` in its place.
+        const auto takeFrom = [&](std::size_t item, std::uint32_t instead, bool swap) {
             const std::uint32_t from = mediumOf[item];
             std::vector<std::uint32_t>& source = packing.Media[from];
-            const std::uint32_t last = source.back();
-            source[slot[item]] = last;
-            slot[last] = slot[item];
-            source.pop_back();
+            if (swap) {
+                source[slot[item]] = instead;
+                mediumOf[instead] = from;
+                slot[instead] = slot[item];
+                packing.Loads[from] += sizes[instead];
+                returned.insert(instead);
+            } else {
+                const std::uint32_t last = source.back();
+                source[slot[item]] = last;
+                slot[last] = slot[item];
+                source.pop_back();
+            }
             packing.Loads[from] -= sizes[item];
             fullest.emplace(packing.Loads[from], from);
-            medium.push_back(static_cast<std::uint32_t>(item));
             settle(item);
-            room -= sizes[item];
-            packing.Loads[k] += sizes[item];
             ++moved;
+        };
+        const auto topUp = [&] {
+            for (std::size_t item = largestAtMost(room); item < n; item = largestAtMost(room)) {
+                takeFrom(item, 0, false);
+                medium.push_back(static_cast<std::uint32_t>(item));
+                room -= sizes[item];
+                packing.Loads[k] += sizes[item];
+            }
+        };
+        topUp();
+        for (int round = 0; swaps && room > 0 && round < 2; ++round) {
+            bool swapped = false;
+            for (std::size_t s = 0; s < medium.size() && room > 0; ++s) {
+                const std::uint32_t mine = medium[s];
+                const std::size_t larger = largestAtMost(sizes[mine] + room);  // within capacity
+                if (larger < n && sizes[larger] > sizes[mine]) {
+                    room -= sizes[larger] - sizes[mine];
+                    packing.Loads[k] += sizes[larger] - sizes[mine];
+                    takeFrom(larger, mine, true);
+                    medium[s] = static_cast<std::uint32_t>(larger);
+                    swapped = true;
+                }
+            }
+            topUp();
+            if (!swapped) {
+                break;
+            }
         }
         std::sort(medium.begin(), medium.end());
         ordered.Add(std::move(medium), packing.Loads[k]);
@@ -117,7 +165,9 @@ std::size_t SettleInTurn(std::span<const std::int64_t> sizes, std::int64_t capac
 
 void OrderByFill(std::span<const std::int64_t> sizes, std::int64_t capacity, TPacking& packing) {
     for (std::size_t pass = 0; pass < kMostOrderPasses; ++pass) {
-        if (SettleInTurn(sizes, capacity, packing) == 0) {
+        // Swaps only in the first pass: they make the first media fuller, and the passes after it
+        // then settle whatever they leave out of order.
+        if (SettleInTurn(sizes, capacity, packing, pass == 0) == 0) {
             return;  // settled in order of load, and nothing fitted an earlier room
         }
     }

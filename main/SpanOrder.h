@@ -14,7 +14,9 @@ namespace Vantorel {
 // - no item on a medium would fit into the room left on any medium before it.
 // A pass settles the media one at a time: the fullest medium not yet settled comes next, and takes,
 // as long as any fits, the largest item of the media not yet settled that fits into its room. The
-// pass is repeated until one moves nothing, which gives both; should that take more than 64 passes
+// pass is repeated until one moves nothing, which gives both. The first pass also swaps an item of
+// the medium being settled for a larger one of a medium not yet settled that still fits, to bring
+// the first media closer to full; should that take more than 64 passes
 // (it has taken at most a few), the media are left sorted by their totals, which gives the first.
 // No medium is added; a medium left empty is dropped. O(n log n) for n items a pass; each medium's
 // items end in increasing order.

@@ -16,6 +16,9 @@ namespace {
 constexpr char kHyphenLine[] =
     "-------------------------------------------------------------------------------\n";
 
+// Lines of the summary gathered before they are written.
+constexpr std::size_t kLinesAtOnce = 1024;
+
 // Sends what was gathered on the console stream to the screen in one piece, ending signals held
 // off meanwhile, as the single-medium reports are.
 void WriteWhole() {
@@ -65,6 +68,9 @@ void PrintSpanPlan(const TSpanPlan& plan, const std::vector<TItem>& items) {
         Kvetra::ConsoleWrite(std::cout, ", осталось не использованно: ");
         WriteSize(std::cout, plan.Volume - medium.Total);
         std::cout << '\n';
+        if ((k + 1) % kLinesAtOnce == 0) {
+            WriteWhole();  // a plan of many media would otherwise hold its whole summary in memory
+        }
     }
     if (plan.EmptyItems > 0 && count > 0) {
         Kvetra::ConsoleWrite(std::cout, "Файлов/каталогов нулевого размера: ");
