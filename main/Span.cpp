@@ -102,15 +102,17 @@ void TPlanner::Plan() {
         return;
     }
     Working(ESpanMethod::BestFit);
-    TPacking bestFit = BestFitDecreasing(Sizes, Capacity);
+    TPacking bestFit = BestFitDecreasing(Sizes, Capacity, &budget);
+    if (budget.Stopped()) {
+        Stopped = true;  // best fit did not place every item: first fit's plan stands
+        return;
+    }
     BestFitMedia = bestFit.Count();
     if (bestFit.Count() < Best.Count()) {
         Take(std::move(bestFit), ESpanMethod::BestFit);
     }
     Working(ESpanMethod::Bound);
-    std::uint64_t looked = 0;
-    Bound = MediaLowerBound(Sizes, Capacity, Best.Count(), 48, &looked);
-    budget.Spend(looked);
+    Bound = MediaLowerBound(Sizes, Capacity, Best.Count(), 48, &budget);
     if (Best.Count() > Bound) {
         Search(budget);
     }

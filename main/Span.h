@@ -48,7 +48,7 @@ struct TSpanPlan {
     // What found a plan with as few media as this one.
     ESpanMethod Method = ESpanMethod::FirstFit;
     // The media that first-fit decreasing and best-fit decreasing used on the same items, which the
-    // plan never exceeds.
+    // plan never exceeds (BestFitMedia is 0 when a stop came before best fit had placed them all).
     std::size_t FirstFitMedia = 0;
     std::size_t BestFitMedia = 0;
     // True when a stop was requested (see TSpanObserver) before the search for fewer media ended

@@ -125,17 +125,20 @@ std::size_t CarlierClautiauxMoukrimBound(std::span<const std::int64_t> all, std:
 }
 
 std::size_t MediaLowerBound(std::span<const std::int64_t> all, std::int64_t capacity,
-                            std::size_t target, std::size_t parameters, std::uint64_t* steps) {
+                            std::size_t target, std::size_t parameters, TStepBudget* budget) {
     const std::span<const std::int64_t> sizes = Positive(all);
-    const auto count = [&] {
-        if (steps != nullptr) {
-            *steps += sizes.size();
-        }
+    // Each bound looks at every item once: a step each, and a chance to stop between two.
+    const auto proceed = [&] {
+        return budget == nullptr || budget->Spend(sizes.size()) || !budget->Stopped();
     };
-    count();
+    if (!proceed()) {
+        return MartelloTothBound(sizes, capacity);  // the least the planning needs
+    }
     std::size_t best = MartelloTothBound(sizes, capacity);
     for (std::int64_t k = 1; k <= 16 && best < target; ++k) {
-        count();
+        if (!proceed()) {
+            return best;
+        }
         best = std::max(best, FeketeSchepersBound(sizes, capacity, k));
     }
     if (best >= target || parameters == 0) {
@@ -150,12 +153,16 @@ std::size_t MediaLowerBound(std::span<const std::int64_t> all, std::int64_t capa
             lambdas.push_back(*it);
         }
     }
-    count();
+    if (!proceed()) {
+        return best;
+    }
     const std::size_t tries = std::min(parameters, lambdas.size());
     for (std::size_t t = 0; t < tries && best < target; ++t) {
         // Evenly spread, the largest and the smallest included.
         const std::size_t at = tries == 1 ? 0 : t * (lambdas.size() - 1) / (tries - 1);
-        count();
+        if (!proceed()) {
+            return best;
+        }
         best = std::max(best, CarlierClautiauxMoukrimBound(sizes, capacity, lambdas[at]));
     }
     return best;

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <span>
 
+#include "SpanBudget.h"
+
 namespace Vantorel {
 
 // Martello and Toth's bound L2 for the positive sizes among `sizes` (largest first, each at most
@@ -33,10 +35,11 @@ std::size_t CarlierClautiauxMoukrimBound(std::span<const std::int64_t> sizes, st
 // The greatest of the bounds above: L2, then, when that is below `target` (no use looking
 // further once a bound reaches the plan at hand), the Fekete-Schepers bounds for k = 1 to 16 and
 // the Carlier-Clautiaux-Moukrim bounds for up to `parameters` values of lambda taken evenly from
-// the distinct sizes up to half the capacity. Same input as MartelloTothBound; `steps`, when
-// given, is increased by the items looked at.
+// the distinct sizes up to half the capacity. Same input as MartelloTothBound. With `budget`, each
+// bound spends a step per item from it (as long as there are steps), and a stop it reports ends
+// the work with the greatest bound so far (a bound all the same).
 std::size_t MediaLowerBound(std::span<const std::int64_t> sizes, std::int64_t capacity,
                             std::size_t target = SIZE_MAX, std::size_t parameters = 48,
-                            std::uint64_t* steps = nullptr);
+                            TStepBudget* budget = nullptr);
 
 }  // namespace Vantorel

@@ -99,7 +99,8 @@ TPacking FirstFitDecreasing(std::span<const std::int64_t> sizes, std::int64_t ca
     return packing;
 }
 
-TPacking BestFitDecreasing(std::span<const std::int64_t> sizes, std::int64_t capacity) {
+TPacking BestFitDecreasing(std::span<const std::int64_t> sizes, std::int64_t capacity,
+                           TStepBudget* budget) {
     TPacking packing;
     if (sizes.empty()) {
         return packing;
@@ -107,6 +108,9 @@ TPacking BestFitDecreasing(std::span<const std::int64_t> sizes, std::int64_t cap
     const std::int64_t smallest = sizes.back();
     std::set<std::pair<std::int64_t, std::uint32_t>> open;  // room, medium
     for (std::size_t i = 0; i < sizes.size(); ++i) {
+        if (budget != nullptr && !budget->Spend(1) && budget->Stopped()) {
+            break;
+        }
         const std::int64_t size = sizes[i];
         const auto found = open.lower_bound({size, 0});
         std::size_t k = 0;

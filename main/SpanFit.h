@@ -7,6 +7,8 @@
 #include <span>
 #include <vector>
 
+#include "SpanBudget.h"
+
 namespace Vantorel {
 
 // Items onto media: items are indexes into a list of sizes (largest first, each from 1 to the
@@ -28,7 +30,10 @@ TPacking FirstFitDecreasing(std::span<const std::int64_t> sizes, std::int64_t ca
 
 // Every item in turn onto the medium where it leaves the least room, a new one when none.
 // O(n log m) with an ordered set of the rooms; media whose room no item fits are left out of it.
-TPacking BestFitDecreasing(std::span<const std::int64_t> sizes, std::int64_t capacity);
+// With `budget`, a step is spent for every item (as long as there are steps); once it reports a
+// stop, the packing returned holds only the items placed so far.
+TPacking BestFitDecreasing(std::span<const std::int64_t> sizes, std::int64_t capacity,
+                           TStepBudget* budget = nullptr);
 
 // Whether `packing` holds every item of `sizes` exactly once, each medium within the capacity with
 // its load right. For checks in tests and benchmarks.
