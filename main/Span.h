@@ -91,12 +91,12 @@ struct TSpanTuning {
     // Steps the search for fewer media may take: BaseSteps, and StepsPerItem for every item that
     // fits, at most MaxSteps. A step is an item looked at or moved, a candidate weighed, a node of
     // a search visited: about 10 to 30 ns each.
-    std::uint64_t BaseSteps = 30'000'000;
-    std::uint64_t StepsPerItem = 300;
-    std::uint64_t MaxSteps = 400'000'000;
+    std::uint64_t BaseSteps = 20'000'000;
+    std::uint64_t StepsPerItem = 200;
+    std::uint64_t MaxSteps = 300'000'000;
     // Collections of up to this many items that fit also get the exact search for a packing onto
     // one medium fewer, which may prove the plan minimal.
-    std::size_t ExactItems = 400;
+    std::size_t ExactItems = 1000;
     // Collections of up to this many items that fit get the minimum bin slack rounds.
     std::size_t SlackItems = 50'000;
     // The steps of the whole search: BaseSteps + StepsPerItem * items, at most MaxSteps.

@@ -14,12 +14,14 @@
 //   each run of equal sizes.
 // A branch also ends when MartelloTothBound, over the items left, exceeds the media left.
 //
-// Completions are listed in one of two ways. Over up to ExactCompletionItems candidates, by
+// Completions are listed in one of three ways. Over up to ExactCompletionItems candidates, by
 // meeting in the middle: every subset total of each half, the second half sorted, and a heap that
 // yields the pairs in order of decreasing total; this finds every completion in the slack, so a
-// search that runs out of completions has proved that no packing exists. Over more candidates the
-// list is the reports of SearchSubsets for the room, best first, each made full; it is a shortcut,
-// and proves nothing unless even the best fill leaves more than the slack.
+// search that runs out of completions has proved that no packing exists. Over more candidates of
+// which no three fit together (items above a quarter of the medium, Falkenauer's triplets), every
+// single item and pair within the slack, found by binary search on the sorted sizes: complete as
+// well. Otherwise the list is the reports of SearchSubsets for the room, best first, each made
+// full; it is a shortcut, and proves nothing unless even the best fill leaves more than the slack.
 //
 // The search keeps its own stack of media being filled, one entry per medium, instead of recursing.
 #include "SpanPacking.h"
@@ -78,6 +80,9 @@ class TPacker {
     EExpansion Expand(TFrame& frame);
     void ListByHalves(std::span<const std::size_t> candidates, std::size_t opening,
                       std::int64_t room, std::int64_t leastFill, TCompletions& out);
+    // When no three candidates fit together: every single and pair, so the list is complete.
+    void ListByPairs(std::span<const std::size_t> candidates, std::size_t opening,
+                     std::int64_t room, std::int64_t leastFill, TCompletions& out);
     void ListBySearch(std::span<const std::size_t> candidates, std::size_t opening,
                       std::int64_t room, std::int64_t leastFill, TCompletions& out);
 
@@ -102,6 +107,23 @@ std::int64_t SlackOf(std::size_t count, std::int64_t capacity, std::uint64_t tot
     }
     const TWide slack = room - total;
     return slack > static_cast<TWide>(kMax) ? kMax : static_cast<std::int64_t>(slack);
+}
+
+// Whether no three of the candidates fit into room together: then the three smallest do not.
+bool AtMostPairs(std::span<const std::size_t> candidates, std::span<const std::int64_t> sizes,
+                 std::int64_t room) {
+    const std::size_t c = candidates.size();
+    if (c < 3) {
+        return true;
+    }
+    std::int64_t sum = sizes[candidates[c - 1]];
+    for (std::size_t i = c - 2; i + 3 >= c; --i) {
+        if (sizes[candidates[i]] > room - sum) {
+            return true;
+        }
+        sum += sizes[candidates[i]];
+    }
+    return false;
 }
 
 TPacker::EExpansion TPacker::Expand(TFrame& frame) {
@@ -139,6 +161,8 @@ TPacker::EExpansion TPacker::Expand(TFrame& frame) {
         frame.Completions.List.push_back({opening});  // it fills the medium alone
     } else if (candidates.size() <= ExactItems) {
         ListByHalves(candidates, opening, room, leastFill, frame.Completions);
+    } else if (AtMostPairs(candidates, Sizes, room)) {
+        ListByPairs(candidates, opening, room, leastFill, frame.Completions);
     } else {
         ListBySearch(candidates, opening, room, leastFill, frame.Completions);
     }
@@ -245,6 +269,83 @@ void TPacker::ListByHalves(std::span<const std::size_t> candidates, std::size_t 
             if ((mask >> i & 1) != 0) {
                 medium.push_back(candidates[i]);
             }
+        }
+        out.List.push_back(std::move(medium));
+    }
+}
+
+void TPacker::ListByPairs(std::span<const std::size_t> candidates, std::size_t opening,
+                          std::int64_t room, std::int64_t leastFill, TCompletions& out) {
+    const std::size_t c = candidates.size();
+    const auto size = [&](std::size_t i) { return Sizes[candidates[i]]; };
+    // The first candidate from `from` on of size at most v (sizes decrease along the list).
+    const auto firstAtMost = [&](std::size_t from, std::int64_t v) {
+        std::size_t low = from;
+        std::size_t high = c;
+        while (low < high) {
+            const std::size_t mid = low + (high - low) / 2;
+            if (size(mid) > v) {
+                low = mid + 1;
+            } else {
+                high = mid;
+            }
+        }
+        return low;
+    };
+    struct TFound {
+        std::int64_t Sum;
+        std::size_t A;
+        std::size_t B;  // c for a single
+    };
+    std::vector<TFound> found;
+    // Found beyond this many, the list is cut to the best and is no longer complete.
+    const std::size_t most = 4 * MostCompletions;
+    std::uint64_t looks = 0;
+    const std::size_t firstFitting = firstAtMost(0, room);
+    if (firstFitting == c && leastFill == 0) {
+        out.List.push_back({opening});  // nothing fits beside it: it is full alone
+        return;
+    }
+    for (std::size_t a = firstFitting; a < c; ++a) {
+        if (a > 0 && size(a) == size(a - 1)) {
+            continue;  // equal sizes: a completion takes the first of a run
+        }
+        const std::int64_t rest = room - size(a);
+        // Alone it must leave too little room for any other candidate.
+        const std::size_t smallestOther = a + 1 < c ? c - 1 : (c >= 2 ? c - 2 : c);
+        if (size(a) >= leastFill && (smallestOther >= c || size(smallestOther) > rest)) {
+            found.push_back({size(a), a, c});
+        }
+        for (std::size_t b = firstAtMost(a + 1, rest); b < c; ++b) {
+            ++looks;
+            const std::int64_t sum = size(a) + size(b);
+            if (sum < leastFill) {
+                break;  // smaller ones only leave more
+            }
+            if (size(b) == size(b - 1) && b - 1 != a) {
+                continue;
+            }
+            found.push_back({sum, a, b});
+            if (found.size() > most) {
+                break;
+            }
+        }
+        if (found.size() > most || !Budget.Spend(1 + looks)) {
+            out.Complete = false;
+            break;
+        }
+        looks = 0;
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const TFound& x, const TFound& y) { return x.Sum > y.Sum; });
+    if (found.size() > MostCompletions) {
+        found.resize(MostCompletions);
+        out.Complete = false;
+    }
+    for (const TFound& f : found) {
+        TSelection medium{opening, candidates[f.A]};
+        if (f.B < c) {
+            medium.push_back(candidates[f.B]);
         }
         out.List.push_back(std::move(medium));
     }

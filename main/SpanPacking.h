@@ -46,10 +46,12 @@ struct TPackResult {
 // ones to which no other item left could be added and which take items of equal size in their
 // order: a packing that exists has such a form too. A branch ends as soon as MartelloTothBound says
 // the items left need more media than are left. With up to tuning.ExactCompletionItems items to
-// choose from, every way to complete a medium is found by meeting in the middle, so when the budget
-// lasts and no list was cut at tuning.CompletionsPerMedium, a failure is a proof (Impossible). With
-// more items the ways to complete a medium are the reports of SearchSubsets, made full: a shortcut,
-// whose failure proves nothing unless even the best fill leaves more than the slack.
+// choose from, every way to complete a medium is found by meeting in the middle, and with more
+// items of which no three fit beside the opening one, every single and pair is listed; so when the
+// budget lasts and no list was cut at tuning.CompletionsPerMedium, a failure is a proof
+// (Impossible). Otherwise the ways to complete a medium are the reports of SearchSubsets, made
+// full: a shortcut, whose failure proves nothing unless even the best fill leaves more than the
+// slack.
 TPackResult PackOntoMedia(std::span<const std::int64_t> sizes, std::int64_t capacity,
                           std::size_t media, TStepBudget& budget, const TPackTuning& tuning = {});
 
