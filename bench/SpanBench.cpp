@@ -25,7 +25,7 @@
 //
 //   span_bench [--seeds N] [--peers WORK-DIR] [--program VANTOREL --measure RUN-MEASURED]
 //              [--peer-timeout S] [--base-steps N] [--steps-per-item N] [--max-steps N]
-//              [--all] [FAMILY-NAME-PART...]
+//              [GROUP or FAMILY-NAME-PART...]
 // The step options change the planning's budget (TSpanTuning) for trials of other settings.
 #include <fcntl.h>
 #include <unistd.h>
@@ -67,7 +67,6 @@ struct TFamily {
     std::string Name;
     std::int64_t Volume;
     std::function<std::vector<std::int64_t>(std::mt19937_64&)> Make;
-    bool Heavy = false;  // only with --all or when named
 };
 
 // n items drawn evenly from [low, high].
@@ -139,9 +138,8 @@ auto Mixed(std::vector<TPart> parts) {
 
 std::vector<TFamily> Families() {
     std::vector<TFamily> f;
-    const auto add = [&](const char* group, const char* name, std::int64_t volume, auto make,
-                         bool heavy = false) {
-        f.push_back({group, name, volume, make, heavy});
+    const auto add = [&](const char* group, const char* name, std::int64_t volume, auto make) {
+        f.push_back({group, name, volume, make});
     };
     // Falkenauer's uniform classes: items of 20 to 100 onto media of 150, here in MiB; and his
     // triplets onto media of 1000, here in units of a million bytes.
@@ -184,7 +182,7 @@ std::vector<TFamily> Families() {
     add("size", "100,000 files 4 KiB-40 MiB @ DVD", kDvd, UniformItems(100000, 4 * KB, 40 * MB));
     add("size", "100,000 items in (C/4, C/2] @ DVD", kDvd,
         UniformItems(100000, kDvd / 4 + 1, kDvd / 2));
-    add("size", "1,000,000 files 1 KiB-8 MiB @ DVD", kDvd, UniformItems(1000000, KB, 8 * MB), true);
+    add("size", "1,000,000 files 1 KiB-8 MiB @ DVD", kDvd, UniformItems(1000000, KB, 8 * MB));
     return f;
 }
 
@@ -314,11 +312,10 @@ std::string Column(long value) {
 
 int main(int argc, char** argv) {
     int seeds = 3;
-    bool all = false;
     std::string peers;
     std::string program;
     std::string measure;
-    int peerTimeout = 300;
+    int peerTimeout = 120;
     Vantorel::TSpanTuning tuning;
     std::vector<std::string> only;
     for (int i = 1; i < argc; ++i) {
@@ -332,8 +329,6 @@ int main(int argc, char** argv) {
         };
         if (arg == "--seeds") {
             seeds = std::max(1, std::atoi(value().c_str()));
-        } else if (arg == "--all") {
-            all = true;
         } else if (arg == "--peers") {
             peers = value();
         } else if (arg == "--program") {
@@ -362,7 +357,7 @@ int main(int argc, char** argv) {
         const bool named = std::any_of(only.begin(), only.end(), [&](const std::string& o) {
             return family.Group == o || family.Name.find(o) != std::string::npos;
         });
-        if (only.empty() ? (family.Heavy && !all) : !named) {
+        if (!only.empty() && !named) {
             continue;
         }
         std::string ours;
