@@ -330,7 +330,8 @@ int main(int argc, char** argv) {
         if (arg == "--seeds") {
             seeds = std::max(1, std::atoi(value().c_str()));
         } else if (arg == "--peers") {
-            peers = value();
+            // Absolute: dirsplit runs in it and is handed the tree below it.
+            peers = std::filesystem::absolute(value()).string();
         } else if (arg == "--program") {
             program = value();
         } else if (arg == "--measure") {
