@@ -171,10 +171,10 @@ std::vector<TFamily> Families() {
     add("realistic", "150 CD rips (albums) 250-800 MiB @ DVD", kDvd,
         UniformItems(150, 250 * MB, 800 * MB));
     add("realistic", "1500 WAV tracks @ CD 700 MiB", kCd, Tracks(1500));
-    add("realistic", "mixed library: 494 items, ~650 GB @ BD-R 25", kBdr25,
-        Mixed({{60, GB, 40 * GB},
+    add("realistic", "mixed library: 494 items, ~600 GB @ BD-R 25", kBdr25,
+        Mixed({{60, GB, 12 * GB},
                {180, 50 * MB, 800 * MB},
-               {120, 100 * MB, 5 * GB},
+               {120, 100 * MB, 2 * GB},
                {134, KB, 10 * MB}}));
     add("size", "5,000 files 4 KiB-40 MiB @ DVD", kDvd, UniformItems(5000, 4 * KB, 40 * MB));
     add("size", "5,000 mixed: films, albums, photos @ BD-R 25", kBdr25,

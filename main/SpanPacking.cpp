@@ -20,8 +20,9 @@
 // search that runs out of completions has proved that no packing exists. Over more candidates of
 // which no three fit together (items above a quarter of the medium, Falkenauer's triplets), every
 // single item and pair within the slack, found by binary search on the sorted sizes: complete as
-// well. Otherwise the list is the reports of SearchSubsets for the room, best first, each made
-// full; it is a shortcut, and proves nothing unless even the best fill leaves more than the slack.
+// well, and cheaper than meeting in the middle from a dozen candidates on. Otherwise the list is
+// the reports of SearchSubsets for the room, best first, each made full; it is a shortcut, and
+// proves nothing unless even the best fill leaves more than the slack.
 //
 // The search keeps its own stack of media being filled, one entry per medium, instead of recursing.
 #include "SpanPacking.h"
@@ -44,6 +45,9 @@ namespace {
 
 constexpr std::uint64_t kStepsPerVisit = 8;
 constexpr std::uint64_t kMostVisitsAtOnce = std::uint64_t{1} << 18;
+// Up to this many candidates, meeting in the middle costs little whatever they are; beyond, the
+// pairs are listed directly when no three fit together, which costs far less.
+constexpr std::size_t kFewCandidates = 12;
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
 
 // Meeting in the middle holds 2^(n/2) totals per half: more than 40 candidates would take more
@@ -159,10 +163,10 @@ TPacker::EExpansion TPacker::Expand(TFrame& frame) {
     frame.Completions = {};
     if (room == 0) {
         frame.Completions.List.push_back({opening});  // it fills the medium alone
+    } else if (candidates.size() > kFewCandidates && AtMostPairs(candidates, Sizes, room)) {
+        ListByPairs(candidates, opening, room, leastFill, frame.Completions);
     } else if (candidates.size() <= ExactItems) {
         ListByHalves(candidates, opening, room, leastFill, frame.Completions);
-    } else if (AtMostPairs(candidates, Sizes, room)) {
-        ListByPairs(candidates, opening, room, leastFill, frame.Completions);
     } else {
         ListBySearch(candidates, opening, room, leastFill, frame.Completions);
     }
