@@ -14,15 +14,15 @@
 //   each run of equal sizes.
 // A branch also ends when MartelloTothBound, over the items left, exceeds the media left.
 //
-// Completions are listed in one of three ways. Over up to ExactCompletionItems candidates, by
-// meeting in the middle: every subset total of each half, the second half sorted, and a heap that
-// yields the pairs in order of decreasing total; this finds every completion in the slack, so a
-// search that runs out of completions has proved that no packing exists. Over more candidates of
-// which no three fit together (items above a quarter of the medium, Falkenauer's triplets), every
-// single item and pair within the slack, found by binary search on the sorted sizes: complete as
-// well, and cheaper than meeting in the middle from a dozen candidates on. Otherwise the list is
-// the reports of SearchSubsets for the room, best first, each made full; it is a shortcut, and
-// proves nothing unless even the best fill leaves more than the slack.
+// Completions are listed in one of three ways. Over more than a dozen candidates of which no three
+// fit together (items above a quarter of the medium, Falkenauer's triplets), every single item and
+// pair within the slack, found by binary search on the sorted sizes. Otherwise, over up to
+// ExactCompletionItems candidates, by meeting in the middle: every subset total of each half, the
+// second half sorted, and a heap that yields the pairs in order of decreasing total. Both find
+// every completion in the slack, so a search that runs out of completions has proved that no
+// packing exists. Over more candidates the list is the reports of SearchSubsets for the room, best
+// first, each made full; it is a shortcut, and proves nothing unless even the best fill leaves
+// more than the slack.
 //
 // The search keeps its own stack of media being filled, one entry per medium, instead of recursing.
 #include "SpanPacking.h"
