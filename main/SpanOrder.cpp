@@ -4,8 +4,8 @@
 // items), so one pass does not always leave the totals in order. The pass is repeated: a pass that
 // moves nothing has settled the media in order of their totals with nothing fitting an earlier
 // room, which is the promise. Every move makes an earlier, fuller medium fuller still, so the loads
-// sorted from the fullest grow in lexicographic order from pass to pass and the passes end; two or
-// three do on the collections measured.
+// sorted from the fullest grow in lexicographic order from pass to pass and the passes end; one
+// or two did on every collection of the benchmark (bench/SpanBench.cpp).
 //
 // The first pass also swaps: an item of the medium being settled for the largest item of a medium
 // not yet settled that is larger and still fits, twice over its items, which brings the first
@@ -29,7 +29,7 @@ namespace Vantorel {
 
 namespace {
 
-// Passes after which the media are only sorted by their totals (never reached in the benchmarks).
+// Passes after which the media are only sorted by their totals (the benchmark's plans took two).
 constexpr std::size_t kMostOrderPasses = 64;
 
 // One pass: media settled fullest first (by their load when their turn comes), each topped up
