@@ -83,10 +83,10 @@ class TSpanObserver {
     virtual bool StopRequested();
 };
 
-// How much effort the search for fewer media may spend. The defaults keep it within about a second
-// for collections of up to 5,000 items, a few seconds for 100,000, on a machine of the kind CI
-// uses (bench/README.md has the measurements); a budget of steps rather than of time, so that the
-// same collection always gets the same plan.
+// How much effort the search for fewer media may spend: a budget of steps rather than of time, so
+// that the same collection always gets the same plan. The defaults kept every plan of the
+// benchmark within 0.4 s, for 5,000 items as for 100,000, on a machine of the kind CI uses, below
+// half the targets of 1 s and 3 s (bench/README.md has the measurements).
 struct TSpanTuning {
     // Steps the search for fewer media may take: BaseSteps, and StepsPerItem for every item that
     // fits, at most MaxSteps. A step is an item looked at or moved, a candidate weighed, a node of
