@@ -194,12 +194,13 @@ else
     failures=$((failures + 1))
 fi
 
-# Several media, each with its list: two media, the fuller first with the empty file taken along.
+# Several media, each with its list: two media (Альбом holds 500 bytes in all), the fuller first,
+# with the empty file taken along.
 status=0
 (cd "$work/tree" && "$source_dir/tools/wine-run" "$state" "$exe" -s -o 'medium%d.list' Films 1000) \
     <"$work/empty-input" >"$work/span.raw" 2>"$work/span.err" || status=$?
-printf 'Films\\520.avi\nFilms\\470.avi\nFilms\\empty\n' >"$work/medium1-expected"
-printf 'Films\\495.avi\nFilms\\Альбом\n' >"$work/medium2-expected"
+printf 'Films\\Альбом\nFilms\\495.avi\nFilms\\empty\n' >"$work/medium1-expected"
+printf 'Films\\520.avi\nFilms\\470.avi\n' >"$work/medium2-expected"
 if [ "$status" -eq 0 ] && cmp -s "$work/medium1-expected" "$work/tree/medium1.list" &&
     cmp -s "$work/medium2-expected" "$work/tree/medium2.list" && [ ! -e "$work/tree/medium3.list" ]; then
     echo "ok: span-lists"
