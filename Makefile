@@ -41,10 +41,12 @@ bench-reports: build
 bench-search: build
 	$(BUILD_DIR)/bench/search_bench $(ARGS)
 
-# Plans of whole collections onto several media: time, media against the bound and the minimum;
-# see bench/README.md.
+# Plans of whole collections onto several media: media against the bound, first and best fit,
+# fpart and dirsplit, time and memory; see bench/README.md.
 bench-span: build
-	$(BUILD_DIR)/bench/span_bench $(ARGS)
+	mkdir -p $(BUILD_DIR)/span-bench
+	$(BUILD_DIR)/bench/span_bench --peers $(BUILD_DIR)/span-bench --program $(VANTOREL) \
+		--measure $(BUILD_DIR)/bench/run_measured $(ARGS)
 
 demo:
 	bash tools/make-demo.sh $(DEMO_DIR)

@@ -114,87 +114,48 @@ std::wstring MediumListPath(const std::wstring& pattern, std::size_t medium) {
     return path;
 }
 
-// Several media: what the planning shows on the console, and (with --output) each medium's list,
-// kept current while its search runs and complete once it has ended.
-class TSpanRun final : public TConsoleSpanObserver {
+// Several media: the planning's progress on the progress line, and (with --output) each medium's
+// list, written from the final plan.
+class TSpanRun final : public TSpanObserver {
   public:
     TSpanRun(const std::vector<TItem>& items, const TOptions& options,
              const std::vector<std::wstring>& directories, const TDiscNames* discNames,
              TProgressLine& progress)
-        : TConsoleSpanObserver(items),
+        : Items(items),
           Options(options),
           Directories(directories),
           DiscNames(discNames),
           Progress(progress) {}
 
-    void MediumStarted(std::size_t medium, std::size_t unplaced, std::int64_t total) override {
-        TConsoleSpanObserver::MediumStarted(medium, unplaced, total);
-        Progress.StartSearch();
-        if (Options.Output) {
-            Lists.push_back(MakeList(medium));
+    void Improved(const TSpanStatus& status) override { Working(status); }
+
+    void Working(const TSpanStatus& status) override {
+        if (Progress.Shows()) {
+            Progress.Planning(status.Media, status.Bound, SpanMethodText(status.Method));
         }
     }
 
-    void Report(std::size_t medium, std::int64_t remainder, const TSelection& selection) override {
-        // One hold for the report and its list: a signal finds the two in agreement, and a report
-        // that cannot be shown is taken back from the list.
-        const Kvetra::Platform::TTerminationHold hold;
-        TSelectionList* list = Lists.empty() ? nullptr : Lists.back().get();
-        if (list != nullptr) {
-            list->Stage(selection);
-        }
-        try {
-            TConsoleSpanObserver::Report(medium, remainder, selection);
-        } catch (...) {
-            if (list != nullptr) {
-                list->Unstage();
-            }
-            throw;
-        }
-        if (list != nullptr) {
-            list->Commit();
-        }
-    }
-
-    void Searching(std::size_t, std::uint64_t visited, std::int64_t best) override {
-        Progress.Searching(visited, best);
-    }
-
-    void MediumFinished(std::size_t, const TMedium& contents) override {
-        if (!Lists.empty()) {
-            Lists.back()->Finish(contents.Items);
-        }
-    }
-
-    // Brings the lists in line with the final plan, which may have packed the last media anew
-    // onto fewer.
-    void Conclude(const TSpanPlan& plan) {
-        if (Lists.empty()) {
+    // Writes each medium's list, one after another, each complete.
+    void WriteLists(const TSpanPlan& plan) const {
+        if (!Options.Output) {
             return;
         }
-        for (std::size_t k = plan.FirstChanged; k < plan.Media.size(); ++k) {
-            Lists[k]->Finish(plan.Media[k].Items);
-        }
-        for (std::size_t k = plan.Media.size(); k < Lists.size(); ++k) {
-            Lists[k]->Remove();
+        for (std::size_t k = 0; k < plan.Media.size(); ++k) {
+            TSelectionList list(MediumListPath(*Options.Output, k + 1), Options.ListForm,
+                                Directories, Items);
+            if (DiscNames != nullptr) {
+                list.SetDiscNames(*DiscNames);
+            }
+            list.Finish(plan.Media[k].Items);
         }
     }
 
   private:
-    std::unique_ptr<TSelectionList> MakeList(std::size_t medium) const {
-        auto list = std::make_unique<TSelectionList>(MediumListPath(*Options.Output, medium),
-                                                     Options.ListForm, Directories, Items);
-        if (DiscNames != nullptr) {
-            list->SetDiscNames(*DiscNames);
-        }
-        return list;
-    }
-
+    const std::vector<TItem>& Items;
     const TOptions& Options;
     const std::vector<std::wstring>& Directories;
     const TDiscNames* DiscNames;
     TProgressLine& Progress;
-    std::vector<std::unique_ptr<TSelectionList>> Lists;
 };
 
 // A run that only shows something (--help, --version): no key prompt, exit code 0.
@@ -451,8 +412,8 @@ bool Run(const TOptions& options, const std::exception_ptr& optionsError) {
     if (options.Span) {
         list.reset();  // only a probe: each medium has a list of its own
         TSpanRun run(items, options, directories, discNames ? &*discNames : nullptr, *progress);
-        const TSpanPlan plan = SpanOntoMedia(room, items, run);
-        run.Conclude(plan);
+        const TSpanPlan plan = SpanOntoMedia(
+            room, items, run, {}, [&run](const TSpanPlan& plan) { run.WriteLists(plan); });
         if (catalog) {
             std::vector<TSelection> media;
             for (const TMedium& medium : plan.Media) {

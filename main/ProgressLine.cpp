@@ -126,6 +126,19 @@ void TProgressLine::Searching(std::uint64_t visited, std::int64_t best) {
     Draw(SearchingText(visited, elapsed, best, Columns));
 }
 
+void TProgressLine::Planning(std::size_t media, std::size_t bound, const std::wstring& what) {
+    if (!Enabled) {
+        return;
+    }
+    const Clock::time_point now = Now();
+    if (!RefreshDue(now)) {
+        return;
+    }
+    const std::lock_guard guard(Lock);
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - Started);
+    Draw(PlanningText(media, bound, what, elapsed, Columns));
+}
+
 void TProgressLine::Draw(const std::wstring& text) {
     std::string bytes = "\r" + Kvetra::Platform::WideToConsole(text);
     if (text.size() < Shown) {
@@ -165,6 +178,15 @@ std::wstring TProgressLine::SearchingText(std::uint64_t visited, std::chrono::mi
                       std::to_wstring(elapsed.count() / 1000) + L" с, лучший остаток " +
                       ShortSize(best),
                   L"", columns);
+}
+
+std::wstring TProgressLine::PlanningText(std::size_t media, std::size_t bound,
+                                         const std::wstring& what,
+                                         std::chrono::milliseconds elapsed, int columns) {
+    std::wstring text = L"Распределение: носителей " + Grouped(media) + L", нижняя граница ";
+    text += bound == 0 ? std::wstring(L"?") : Grouped(bound);
+    text += L", " + std::to_wstring(elapsed.count() / 1000) + L" с, " + what;
+    return Fitted(text, L"", columns);
 }
 
 }  // namespace Vantorel

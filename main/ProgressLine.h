@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -45,6 +46,10 @@ class TProgressLine final : public Kvetra::TScreenLine {
     // volume itself while nothing was found).
     void Searching(std::uint64_t visited, std::int64_t best);
 
+    // How far the planning of several media has got (after StartSearch): the media of the best
+    // plan so far, the lower bound (0 while it is not known), and what is at work.
+    void Planning(std::size_t media, std::size_t bound, const std::wstring& what);
+
     // Whether the line shows at all: standard error is a terminal, and not quiet.
     bool Shows() const { return Enabled; }
 
@@ -56,6 +61,8 @@ class TProgressLine final : public Kvetra::TScreenLine {
                                     const std::wstring& directory, int columns);
     static std::wstring SearchingText(std::uint64_t visited, std::chrono::milliseconds elapsed,
                                       std::int64_t best, int columns);
+    static std::wstring PlanningText(std::size_t media, std::size_t bound, const std::wstring& what,
+                                     std::chrono::milliseconds elapsed, int columns);
 
   private:
     // The work starts now; the line may show once delay has passed.

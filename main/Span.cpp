@@ -1,170 +1,206 @@
-// Planning a whole collection onto several media.
+// Planning a whole collection onto as few media as possible.
 //
-// Filling: medium after medium, each the best fill (SearchSubsets) of the items not yet placed.
-// The first medium searches the whole list, exactly as the single-medium search does.
+// The first plan is first-fit decreasing, made at once, then best-fit decreasing; the better one
+// is kept (SpanFit.cpp). The lower bound (SpanBounds.cpp) says how far it may be from the fewest.
+// While the plan has more media than the bound, the search for one with a medium fewer takes turns
+// within one budget of steps:
+// - moving and swapping items between media to empty one of them (SpanExchange.cpp), from the best
+//   plan each time it changes;
+// - on small collections, the exact search for a packing onto one medium fewer (SpanPacking.cpp),
+//   once for each count of media, with a third of what is left: it may find that packing, or prove
+//   that none exists, and then the plan is minimal;
+// - minimum bin slack (SpanSlack.cpp) with the items in a perturbed order, a new order each round;
+//   a packing it makes with as many media as the best one is handed to the exchange, which often
+//   gets a medium fewer out of it.
+// Each better plan is told to the observer as it is found. At the end the media are put in the
+// order of fill (SpanOrder.cpp), and the items of size 0 join medium 1.
 //
-// Bound: Martello and Toth's L2. For a threshold a (0 or the size of an item no larger than half
-// the capacity C), the items larger than C/2 each need a medium of their own; those of them no
-// larger than C - a leave room that only items from a to C/2 could use, and whatever those items
-// bring beyond that room needs further media, at least their excess over the room divided by C.
-// The best threshold gives the bound; it is never below the total divided by C. The best fill of
-// medium 1 (the most any medium can hold, since it is the best over every item) is a capacity as
-// valid as the volume and often a smaller one, so the bound is worked out for both.
-//
-// Improvement: when the plan has more media than the bound, the items of its last j media (j = 2,
-// 3, ... up to all media but the first, at most MaxWindowMedia) are packed anew onto j - 1 media
-// (SpanPacking.cpp), the budget shared out so that larger windows get what smaller ones leave.
-// Each success shortens the plan by a medium and the search starts again from the new plan. What
-// budget is left then goes to packing every item onto one medium fewer, medium 1's included.
+// The planning works on the items that fit (from 1 byte to the volume), a contiguous part of the
+// sorted list, by their index in that part, 32 bits each.
 #include "Span.h"
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <stdexcept>
 
 #include "Base/CheckedArithmetic.h"
-#include "Search.h"
+#include "SpanBounds.h"
+#include "SpanExchange.h"
+#include "SpanFit.h"
+#include "SpanOrder.h"
 #include "SpanPacking.h"
+#include "SpanSlack.h"
 
 namespace Vantorel {
 
-void TSpanObserver::MediumStarted(std::size_t, std::size_t, std::int64_t) {}
-void TSpanObserver::Report(std::size_t, std::int64_t, const TSelection&) {}
-void TSpanObserver::MediumFinished(std::size_t, const TMedium&) {}
-void TSpanObserver::ImprovementStarted(std::size_t, std::size_t) {}
-void TSpanObserver::Searching(std::size_t, std::uint64_t, std::int64_t) {}
+void TSpanObserver::Improved(const TSpanStatus&) {}
+void TSpanObserver::Working(const TSpanStatus&) {}
 
 bool TSpanObserver::StopRequested() {
     return false;
 }
 
-std::size_t MediaLowerBound(std::span<const std::int64_t> sizes, std::int64_t capacity) {
-    __extension__ using TWide = __int128;
-    // Sorted largest first: the positive sizes come first, those above half the capacity first of
-    // all.
-    const auto end = static_cast<std::size_t>(
-        std::partition_point(sizes.begin(), sizes.end(), [](std::int64_t s) { return s > 0; }) -
-        sizes.begin());
-    const auto large = static_cast<std::size_t>(
-        std::partition_point(sizes.begin(), sizes.begin() + static_cast<std::ptrdiff_t>(end),
-                             [capacity](std::int64_t s) { return s > capacity - s; }) -
-        sizes.begin());
-    if (end == 0) {
-        return 0;
-    }
-    std::size_t best = 0;
-    TWide room = 0;   // the room left by the large items no larger than C - a
-    TWide small = 0;  // the total of the small items no smaller than a
-    const auto evaluate = [&] {
-        std::size_t bound = large;
-        if (small > room) {
-            bound += static_cast<std::size_t>((small - room + capacity - 1) / capacity);
-        }
-        best = std::max(best, bound);
-    };
-    std::size_t from = large;  // the large items from here on are no larger than C - a
-    std::size_t to = large;    // the small items before here are no smaller than a
-    // Thresholds from the largest small size down: both sets only grow.
-    while (to < end) {
-        const std::int64_t threshold = sizes[to];
-        while (to < end && sizes[to] >= threshold) {
-            small += sizes[to];
-            ++to;
-        }
-        while (from > 0 && sizes[from - 1] <= capacity - threshold) {
-            --from;
-            room += capacity - sizes[from];
-        }
-        evaluate();
-    }
-    // Threshold 0: every large item's room counts.
-    while (from > 0) {
-        --from;
-        room += capacity - sizes[from];
-    }
-    evaluate();
-    return best;
+std::uint64_t TSpanTuning::StepsFor(std::size_t items) const {
+    const std::uint64_t steps =
+        Kvetra::SaturatingAdd(BaseSteps, Kvetra::SaturatingMul<std::uint64_t>(StepsPerItem, items));
+    return std::min(steps, MaxSteps);
 }
 
 namespace {
 
-// The total of the sizes at positions, or std::overflow_error.
-std::int64_t TotalOf(std::span<const std::int64_t> sizes, std::span<const std::size_t> positions) {
-    std::int64_t total = 0;
-    for (const std::size_t position : positions) {
-        if (!Kvetra::CheckedAdd(total, sizes[position], &total)) {
-            throw std::overflow_error("the items to place add up to more than 64 bits can hold");
-        }
+// Up to this many items, the exact search tries every way to complete a medium.
+constexpr std::size_t kEveryCompletionItems = 24;
+
+// The search for fewer media, on the items that fit.
+class TPlanner {
+  public:
+    TPlanner(std::span<const std::int64_t> sizes, std::int64_t capacity, TSpanObserver& observer,
+             const TSpanTuning& tuning)
+        : Sizes(sizes), Capacity(capacity), Observer(observer), Tuning(tuning) {}
+
+    // The best packing found, its bound and what found it.
+    TPacking Best;
+    std::size_t Bound = 0;
+    ESpanMethod Method = ESpanMethod::FirstFit;
+    std::size_t FirstFitMedia = 0;
+    std::size_t BestFitMedia = 0;
+    bool Stopped = false;
+
+    void Plan();
+
+  private:
+    TSpanStatus Status(ESpanMethod working) const { return {Best.Count(), Bound, working}; }
+    void Working(ESpanMethod method) {
+        Current = method;
+        Observer.Working(Status(method));
     }
-    return total;
+    void Take(TPacking packing, ESpanMethod method) {
+        Best = std::move(packing);
+        Method = method;
+        Observer.Improved(Status(method));
+    }
+    void Search(TStepBudget& budget);
+
+    std::span<const std::int64_t> Sizes;
+    std::int64_t Capacity;
+    TSpanObserver& Observer;
+    const TSpanTuning& Tuning;
+    ESpanMethod Current = ESpanMethod::FirstFit;
+};
+
+void TPlanner::Plan() {
+    Working(ESpanMethod::FirstFit);
+    Take(FirstFitDecreasing(Sizes, Capacity), ESpanMethod::FirstFit);
+    FirstFitMedia = Best.Count();
+    TStepBudget budget(Tuning.StepsFor(Sizes.size()), [this] {
+        Observer.Working(Status(Current));
+        return Observer.StopRequested();
+    });
+    if (Observer.StopRequested()) {
+        Stopped = true;
+        return;
+    }
+    Working(ESpanMethod::BestFit);
+    TPacking bestFit = BestFitDecreasing(Sizes, Capacity, &budget);
+    if (budget.Stopped()) {
+        Stopped = true;  // best fit did not place every item: first fit's plan stands
+        return;
+    }
+    BestFitMedia = bestFit.Count();
+    if (bestFit.Count() < Best.Count()) {
+        Take(std::move(bestFit), ESpanMethod::BestFit);
+    }
+    Working(ESpanMethod::Bound);
+    Bound = MediaLowerBound(Sizes, Capacity, Best.Count(), 48, &budget);
+    if (Best.Count() > Bound) {
+        Search(budget);
+    }
+    Stopped = budget.Stopped();
 }
 
-// Packs the items of the last media of plan anew onto one medium fewer, over and over, within the
-// budget; keeps every plan it finds. `fitting` holds the sizes of every item placed but those of
-// size 0.
-void Improve(std::span<const std::int64_t> sizes, std::span<const std::int64_t> fitting,
-             std::int64_t capacity, TSpanPlan& plan, TSpanObserver& observer,
-             const TSpanTuning& tuning) {
-    bool stopped = false;
-    const auto stop = [&] {
-        stopped = stopped || observer.StopRequested();
-        return stopped;
-    };
-    TStepBudget budget(tuning.ImprovementSteps, stop);
-    while (plan.Media.size() > plan.LowerBound && !budget.Exhausted() && !stopped) {
-        const std::size_t m = plan.Media.size();
-        const std::size_t widest = std::min(m - 1, tuning.MaxWindowMedia);
-        bool improved = false;
-        for (std::size_t j = 2; j <= widest && !improved && !budget.Exhausted() && !stopped; ++j) {
-            TSelection window;
-            for (std::size_t k = m - j; k < m; ++k) {
-                window.insert(window.end(), plan.Media[k].Items.begin(), plan.Media[k].Items.end());
+void TPlanner::Search(TStepBudget& budget) {
+    const std::size_t n = Sizes.size();
+    bool exchangeFresh = true;     // the best packing changed since the exchange last tried it
+    std::size_t exactTriedAt = 0;  // the count of media the exact search last tried to beat
+    std::uint64_t round = 0;       // of minimum bin slack
+    while (Best.Count() > Bound && !budget.Exhausted()) {
+        const std::size_t count = Best.Count();
+        if (exchangeFresh) {
+            exchangeFresh = false;
+            Working(ESpanMethod::Exchange);
+            const std::uint64_t share = budget.Left() / 4;
+            TStepBudget part = budget.Part(share);
+            // In place: without a packing with fewer media, it leaves one with as many.
+            const bool reduced = ReduceByExchange(Sizes, Capacity, Best, part);
+            budget.Settle(share, part);
+            if (reduced) {
+                Method = ESpanMethod::Exchange;
+                Observer.Improved(Status(Method));
+                exchangeFresh = true;
+                continue;
             }
-            std::sort(window.begin(), window.end());
-            std::vector<std::int64_t> windowSizes;
-            windowSizes.reserve(window.size());
-            for (const std::size_t position : window) {
-                windowSizes.push_back(sizes[position]);
+        }
+        if (n <= Tuning.ExactItems && exactTriedAt != count) {
+            exactTriedAt = count;
+            Working(ESpanMethod::Exact);
+            const std::uint64_t share = budget.Left() / 3;
+            TStepBudget part = budget.Part(share);
+            // Few items have few ways to complete a medium: all of them are tried, so that a
+            // failure proves that no packing exists.
+            TPackTuning exact;
+            if (n <= kEveryCompletionItems) {
+                exact.CompletionsPerMedium = std::size_t{1} << 20;
             }
-            // An equal share of what is left for this window and each wider one still to come.
-            const std::uint64_t share = budget.Left() / (widest - j + 1);
-            TStepBudget attempt(share, stop);
-            const TPackResult packed = PackOntoMedia(windowSizes, capacity, j - 1, attempt, tuning);
-            if (!budget.Spend(share - attempt.Left())) {
+            const TPackResult packed = PackOntoMedia(Sizes, Capacity, count - 1, part, exact);
+            budget.Settle(share, part);
+            if (packed.Outcome == EPackOutcome::Packed) {
+                TPacking packing;
+                for (const TSelection& medium : packed.Media) {
+                    std::vector<std::uint32_t> items;
+                    std::int64_t load = 0;
+                    for (const std::size_t i : medium) {
+                        items.push_back(static_cast<std::uint32_t>(i));
+                        load += Sizes[i];
+                    }
+                    packing.Add(std::move(items), load);
+                }
+                Take(std::move(packing), ESpanMethod::Exact);
+                exchangeFresh = true;
+                continue;
+            }
+            if (packed.Outcome == EPackOutcome::Impossible) {
+                Bound = count;  // proved: no packing onto fewer exists
+                Observer.Working(Status(ESpanMethod::Exact));
                 break;
             }
-            if (packed.Outcome == EPackOutcome::Packed) {
-                plan.Media.resize(m - j);
-                for (const TSelection& medium : packed.Media) {
-                    TMedium placed;
-                    for (const std::size_t i : medium) {
-                        placed.Items.push_back(window[i]);
-                        placed.Total += sizes[window[i]];  // at most the capacity
-                    }
-                    plan.Media.push_back(std::move(placed));
-                }
-                plan.FirstChanged = std::min(plan.FirstChanged, m - j);
-                improved = true;
-            } else if (packed.Outcome == EPackOutcome::Impossible && j == m - 1) {
-                // Every medium but the first was packed anew, and nothing fewer exists.
-                plan.FewerNeedAnotherFirst = true;
-            }
         }
-        if (!improved) {
+        if (n > Tuning.SlackItems) {
+            break;  // nothing else to try on a collection this large
+        }
+        Working(ESpanMethod::MinimumSlack);
+        const std::vector<std::uint32_t> order = PerturbedOrder(Sizes, round++);
+        if (!budget.Spend(n)) {
             break;
         }
-    }
-    // Every item, medium 1's too, onto one medium fewer: the answer says what no plan that keeps
-    // medium 1 could.
-    if (plan.Media.size() > plan.LowerBound && !budget.Exhausted() && !stopped) {
-        TStepBudget attempt(budget.Left(), stop);
-        const TPackResult packed =
-            PackOntoMedia(fitting, capacity, plan.Media.size() - 1, attempt, tuning);
-        if (packed.Outcome == EPackOutcome::Impossible) {
-            plan.Minimal = true;
-            plan.FewerNeedAnotherFirst = true;
-        } else if (packed.Outcome == EPackOutcome::Packed) {
-            plan.FewerWithAnotherFirst = true;
+        std::optional<TPacking> built = MinimumSlackPacking(Sizes, Capacity, order, count, budget);
+        if (!built) {
+            continue;
+        }
+        if (built->Count() < count) {
+            Take(std::move(*built), ESpanMethod::MinimumSlack);
+            exchangeFresh = true;
+            continue;
+        }
+        // As many media as the best: the exchange may get one fewer out of it.
+        Working(ESpanMethod::Exchange);
+        const std::uint64_t share = budget.Left() / 8;
+        TStepBudget part = budget.Part(share);
+        const bool reduced = ReduceByExchange(Sizes, Capacity, *built, part);
+        budget.Settle(share, part);
+        if (reduced) {
+            Take(std::move(*built), ESpanMethod::MinimumSlack);
+            exchangeFresh = true;
         }
     }
 }
@@ -182,104 +218,63 @@ TSpanPlan PlanSpan(std::span<const std::int64_t> sizes, std::int64_t volume,
     if (!sizes.empty() && sizes.back() < 0) {
         throw std::invalid_argument("an item size is negative");
     }
+    // Largest first: the items too large, then those that fit, then the empty ones.
+    const auto first = static_cast<std::size_t>(
+        std::partition_point(sizes.begin(), sizes.end(),
+                             [volume](std::int64_t s) { return s > volume; }) -
+        sizes.begin());
+    const auto end = static_cast<std::size_t>(
+        std::partition_point(sizes.begin(), sizes.end(), [](std::int64_t s) { return s > 0; }) -
+        sizes.begin());
+    const std::span<const std::int64_t> fitting = sizes.subspan(first, end - first);
+    if (fitting.size() >= std::numeric_limits<std::uint32_t>::max()) {
+        throw std::length_error("too many items to plan");
+    }
+    std::int64_t total = 0;
+    for (const std::int64_t size : fitting) {
+        if (!Kvetra::CheckedAdd(total, size, &total)) {
+            throw std::overflow_error("the items to place add up to more than 64 bits can hold");
+        }
+    }
 
     TSpanPlan plan;
     plan.Volume = volume;
-    TSelection unplaced;  // positions of the items from 1 byte to the volume not yet placed
-    TSelection empty;     // positions of the items of size 0
-    for (std::size_t i = 0; i < sizes.size(); ++i) {
-        if (sizes[i] > volume) {
-            plan.Oversized.push_back(i);
-        } else if (sizes[i] == 0) {
-            empty.push_back(i);
-        } else {
-            unplaced.push_back(i);
-        }
+    for (std::size_t i = 0; i < first; ++i) {
+        plan.Oversized.push_back(i);
     }
-    plan.EmptyItems = empty.size();
-    // Checked once, before anything is shown: every later total is part of this one.
-    std::int64_t left = TotalOf(sizes, unplaced);
-    std::vector<std::int64_t> fitting;
-    fitting.reserve(unplaced.size());
-    for (const std::size_t position : unplaced) {
-        fitting.push_back(sizes[position]);
-    }
+    plan.EmptyItems = sizes.size() - end;
 
-    TSelection all(sizes.size());
-    for (std::size_t i = 0; i < sizes.size(); ++i) {
-        all[i] = i;
+    TPlanner planner(fitting, volume, observer, tuning);
+    if (!fitting.empty()) {
+        planner.Plan();
     }
-    std::vector<std::int64_t> candidates;
-    TSelection selection;
-    std::int64_t bestFill = 0;  // the best fill of medium 1, the most any medium can hold
-    while (!unplaced.empty() || (plan.Media.empty() && !empty.empty())) {
-        if (observer.StopRequested()) {
-            plan.Stopped = true;
-            break;
+    TPacking& packing = planner.Best;
+    OrderByFill(fitting, volume, packing);
+    for (std::size_t k = 0; k < packing.Count(); ++k) {
+        TMedium medium;
+        medium.Items.reserve(packing.Media[k].size());
+        for (const std::uint32_t i : packing.Media[k]) {
+            medium.Items.push_back(first + i);
         }
-        const bool first = plan.Media.empty();
-        const std::size_t medium = plan.Media.size() + 1;
-        // Medium 1 searches the whole list, as the single-medium search does.
-        const TSelection& positions = first ? all : unplaced;
-        observer.MediumStarted(medium, unplaced.size() + (first ? empty.size() : 0), left);
-        candidates.clear();
-        for (const std::size_t position : positions) {
-            candidates.push_back(sizes[position]);
+        medium.Total = packing.Loads[k];
+        plan.Media.push_back(std::move(medium));
+        std::vector<std::uint32_t>().swap(packing.Media[k]);  // the memory goes as it is copied
+    }
+    if (plan.EmptyItems > 0) {
+        if (plan.Media.empty()) {
+            plan.Media.emplace_back();
         }
-        selection.clear();
-        std::int64_t remainder = volume;
-        SearchSubsets(
-            candidates, volume,
-            [&](std::int64_t r, const TSelection& found) {
-                selection.clear();
-                for (const std::size_t i : found) {
-                    selection.push_back(positions[i]);
-                }
-                remainder = r;
-                observer.Report(medium, r, selection);
-            },
-            kNoVisitLimit, {},
-            [&](std::uint64_t visited, std::int64_t best) {
-                observer.Searching(medium, visited, best);
-            });
-
-        TMedium contents;
-        contents.Items = selection;
-        contents.Total = volume - remainder;
-        if (first) {
-            bestFill = contents.Total;
-            // The search never reports an item of size 0 (one always adds nothing to a combination
-            // seen just before it), and they come last in the list.
-            contents.Items.insert(contents.Items.end(), empty.begin(), empty.end());
+        for (std::size_t i = end; i < sizes.size(); ++i) {
+            plan.Media[0].Items.push_back(i);
         }
-        // Both lists are in increasing order: keep what the medium did not take.
-        TSelection rest;
-        rest.reserve(unplaced.size());
-        std::set_difference(unplaced.begin(), unplaced.end(), contents.Items.begin(),
-                            contents.Items.end(), std::back_inserter(rest));
-        unplaced.swap(rest);
-        left -= contents.Total;
-        observer.MediumFinished(medium, contents);
-        plan.Media.push_back(std::move(contents));
     }
-    plan.SequentialMedia = plan.Media.size();
-    plan.FirstChanged = plan.Media.size();
-    if (plan.Stopped) {
-        return plan;
-    }
-
-    plan.LowerBound = MediaLowerBound(fitting, volume);
-    if (bestFill > 0) {
-        plan.LowerBound = std::max(plan.LowerBound, MediaLowerBound(fitting, bestFill));
-    }
-    if (plan.LowerBound == 0 && !empty.empty()) {
-        plan.LowerBound = 1;  // items of size 0 alone still need a medium
-    }
-    if (plan.Media.size() > plan.LowerBound) {
-        observer.ImprovementStarted(plan.Media.size(), plan.LowerBound);
-        Improve(sizes, fitting, bestFill, plan, observer, tuning);
-    }
-    plan.Minimal = plan.Minimal || plan.Media.size() <= plan.LowerBound;
+    // Order by fill may have emptied a medium; the bound never exceeds the plan.
+    plan.LowerBound = std::min(std::max<std::size_t>(planner.Bound, plan.EmptyItems > 0 ? 1 : 0),
+                               plan.Media.size());
+    plan.Method = planner.Method;
+    plan.FirstFitMedia = planner.FirstFitMedia;
+    plan.BestFitMedia = planner.BestFitMedia;
+    plan.Stopped = planner.Stopped;
     return plan;
 }
 

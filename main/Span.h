@@ -1,6 +1,6 @@
-// A whole collection onto several media: each medium filled in turn as well as the items left
-// allow, a lower bound on how many media any arrangement needs, and a bounded search for a plan
-// with fewer media when filling one after another used more than that bound.
+// A whole collection onto as few media as possible: a first complete plan at once, a lower bound
+// on how many media any arrangement needs, and better plans searched for within a budget of steps
+// until the plan reaches the bound or the budget is spent.
 #pragma once
 
 #include <cstddef>
@@ -19,118 +19,110 @@ struct TMedium {
     std::int64_t Total = 0;
 };
 
+// What found a plan, or what the planning is doing.
+enum class ESpanMethod {
+    FirstFit,      // first-fit decreasing: each item, largest first, onto the first medium it fits
+    BestFit,       // best-fit decreasing: onto the medium it leaves the least room on
+    Exchange,      // moving and swapping items between media to empty one of them
+    MinimumSlack,  // media built one at a time, each as full as a bounded search makes it
+    Exact,         // an exact search for a packing onto one medium fewer (small collections)
+    Bound,         // working out the lower bound
+};
+
 // A plan for a whole collection. Every item no larger than the volume is on exactly one medium;
 // the larger ones are on none.
 struct TSpanPlan {
     std::int64_t Volume = 0;
+    // The media in the order to fill them: no medium holds more than the one before it, and no
+    // item on a medium would fit into the room left on any medium before it.
     std::vector<TMedium> Media;
     // Positions of the items larger than the volume, placed nowhere, in increasing order.
     std::vector<std::size_t> Oversized;
-    // How many items of size 0 there are; they are all on medium 1 (see PlanSpan).
+    // How many items of size 0 there are; they are all on medium 1.
     std::size_t EmptyItems = 0;
-    // How many media filling one medium after another used. Media.size() is smaller when the
-    // improvement found a plan with fewer.
-    std::size_t SequentialMedia = 0;
-    // The index (from 0) of the first medium that differs from the one-after-another filling;
-    // Media.size() when the plan is that filling. Media before it are each the best fill of the
-    // items left when they were filled; medium 1 (index 0) always is.
-    std::size_t FirstChanged = 0;
-    // No arrangement of the items on media of this volume uses fewer media than this.
+    // No arrangement of the items on media of this volume uses fewer media than this: the greatest
+    // of the bounds MediaLowerBound computes, or the plan's own count when an exact search proved
+    // that one medium fewer cannot hold the items. Media.size() == LowerBound means the plan is
+    // proven minimal; never more than Media.size().
     std::size_t LowerBound = 0;
-    // True when no arrangement at all uses fewer media than this plan: it uses as many as the
-    // lower bound, or an exact packing of every item onto one medium fewer proved that impossible.
-    bool Minimal = false;
-    // True when the improvement proved that no plan that keeps medium 1 as it is can use fewer
-    // media than this plan does: it tried every arrangement of the other media's items.
-    bool FewerNeedAnotherFirst = false;
-    // True when the improvement found a packing of every item onto one medium fewer, which this
-    // plan does not take as it keeps medium 1 (with FewerNeedAnotherFirst, no packing onto fewer
-    // keeps medium 1).
-    bool FewerWithAnotherFirst = false;
-    // True when a stop was requested before every item was placed (see TSpanObserver): Media then
-    // holds the media filled so far and the bound and the improvement are not worked out.
+    // What found a plan with as few media as this one.
+    ESpanMethod Method = ESpanMethod::FirstFit;
+    // The media that first-fit decreasing and best-fit decreasing used on the same items, which the
+    // plan never exceeds (BestFitMedia is 0 when a stop came before best fit had placed them all).
+    std::size_t FirstFitMedia = 0;
+    std::size_t BestFitMedia = 0;
+    // True when a stop was requested (see TSpanObserver) before the search for fewer media ended
+    // on its own: the plan is complete, the best found so far.
     bool Stopped = false;
 };
 
-// What PlanSpan tells while it works. Every call is made on the caller's thread, in this order:
-// for each medium k from 1, MediumStarted, then any number of Report calls, then MediumFinished;
-// after the last medium, ImprovementStarted when a search for fewer media follows. A call may
-// throw: the exception passes out of PlanSpan, which then has changed nothing outside.
+// How far the planning has got.
+struct TSpanStatus {
+    std::size_t Media = 0;  // media of the best complete plan so far (0 before the first)
+    std::size_t Bound = 0;  // the lower bound known so far (0 before it is worked out)
+    ESpanMethod Method = ESpanMethod::FirstFit;  // what found that plan, or what is at work
+};
+
+// What PlanSpan tells while it works. Every call is made on the caller's thread. A call may throw:
+// the exception passes out of PlanSpan.
 class TSpanObserver {
   public:
     virtual ~TSpanObserver() = default;
 
-    // Medium `medium` (from 1) is about to be searched; `unplaced` is how many items that fit are
-    // still to be placed (for medium 1, the items of size 0 too) and `total` their total size.
-    virtual void MediumStarted(std::size_t medium, std::size_t unplaced, std::int64_t total);
+    // A complete plan with fewer media than every one before it was found (the first plan too):
+    // status.Media media, by status.Method; status.Bound is the bound known at that moment.
+    virtual void Improved(const TSpanStatus& status);
 
-    // The search for medium `medium` found a combination that leaves `remainder` bytes unused, less
-    // than any before it on this medium; `selection` holds positions in the whole sorted item list
-    // and changes once the call returns. Exactly the reports that SearchSubsets makes over the
-    // items left, in its order.
-    virtual void Report(std::size_t medium, std::int64_t remainder, const TSelection& selection);
+    // How far the work has got: the best plan's media, the bound, and what is at work now. Called
+    // when a method starts and then about every few milliseconds of work.
+    virtual void Working(const TSpanStatus& status);
 
-    // How far the search for medium `medium` has got, as SearchSubsets tells it (TSearchProgress):
-    // about every kProgressSteps steps, the combinations visited and the least left unused so far.
-    virtual void Searching(std::size_t medium, std::uint64_t visited, std::int64_t best);
-
-    // The search for medium `medium` is over and `contents` is what the medium holds: its last
-    // report, and on medium 1 also every item of size 0.
-    virtual void MediumFinished(std::size_t medium, const TMedium& contents);
-
-    // Filling one medium after another used `media` media, more than the lower bound `bound`:
-    // a bounded search for a plan with fewer follows.
-    virtual void ImprovementStarted(std::size_t media, std::size_t bound);
-
-    // Polled before each medium and often during the search for fewer media: true ends the work
-    // early (the plan is then marked Stopped, or, during the improvement, keeps what it has).
+    // Polled at least as often as Working: true ends the search, and PlanSpan returns the best
+    // complete plan found so far, marked Stopped. The first plan (first-fit decreasing) is always
+    // made in full, stop or not.
     virtual bool StopRequested();
 };
 
-// How much effort the search for fewer media may spend. The defaults keep it within about a fifth
-// of a second on a machine of the kind CI uses, whatever the collection.
+// How much effort the search for fewer media may spend: a budget of steps rather than of time, so
+// that the same collection always gets the same plan. The defaults kept every plan of the
+// benchmark within 0.4 s, for 5,000 items as for 100,000, on a machine of the kind CI uses, below
+// half the targets of 1 s and 3 s (bench/README.md has the measurements).
 struct TSpanTuning {
-    // Steps that the whole search for fewer media may take: an item looked at, a subset total
-    // made or sorted, a way to complete a medium considered, or an eighth of a combination that
-    // SearchSubsets visits. Measured at about 10 ns each on every path (bench/README.md).
-    std::uint64_t ImprovementSteps = 20'000'000;
-    // The most media at the end of the plan whose items are packed anew at once.
-    std::size_t MaxWindowMedia = 16;
-    // The most ways to complete one medium that are tried, the best first.
-    std::size_t CompletionsPerMedium = 64;
-    // Up to this many items to complete a medium from, every way to complete it is found by
-    // meeting in the middle (2^(n/2) sums for each half); more items are searched by SearchSubsets.
-    std::size_t ExactCompletionItems = 32;
+    // Steps the search for fewer media may take: BaseSteps, and StepsPerItem for every item that
+    // fits, at most MaxSteps. A step is an item looked at or moved, a candidate weighed, a node of
+    // a search visited: about 10 to 30 ns each.
+    std::uint64_t BaseSteps = 20'000'000;
+    std::uint64_t StepsPerItem = 200;
+    std::uint64_t MaxSteps = 300'000'000;
+    // Collections of up to this many items that fit also get the exact search for a packing onto
+    // one medium fewer, which may prove the plan minimal.
+    std::size_t ExactItems = 1000;
+    // Collections of up to this many items that fit get the minimum bin slack rounds.
+    std::size_t SlackItems = 50'000;
+    // The steps of the whole search: BaseSteps + StepsPerItem * items, at most MaxSteps.
+    std::uint64_t StepsFor(std::size_t items) const;
 };
 
 // Plans the items of the sorted list `sizes` (largest first, none negative, as SortLargestFirst
 // leaves them) onto media of `volume` bytes (at least 1).
 //
-// Medium 1 is SearchSubsets over the whole list, exactly the single-medium search: the same
-// reports, in the same order, and its last report is what it holds. Each later medium is
-// SearchSubsets over the items of size 1 to `volume` that are not yet placed, still largest first,
-// and holds that search's last report, the best fill of what was left. This goes on until every
-// such item is placed; each medium takes at least one. Items of size 0 fit anywhere but never make
-// a combination better, so no search reports them: they all go onto medium 1, after its search,
-// so that they are placed exactly once whatever the rest does. When every item that fits has size
-// 0, medium 1 holds them alone. Items larger than the volume are placed nowhere.
+// The first plan is the better of first-fit decreasing and best-fit decreasing (fewer media; first
+// fit on a tie), so the plan never uses more media than either. When it uses more media than the
+// lower bound (MediaLowerBound), the search for a plan with fewer goes on, within tuning's steps:
+// moving and swapping items between media to empty one, media built one at a time by minimum bin
+// slack with perturbed item orders, and on small collections an exact search, which may also prove
+// that no plan with fewer media exists (and then raises the bound to the plan's count). It ends
+// when the plan reaches the bound, when the steps are spent, or when a stop is requested.
 //
-// Then the lower bound (MediaLowerBound, also with the capacity of the best fill of medium 1,
-// which no medium can exceed). When the plan uses more media than that, a bounded search tries to
-// pack the items of the last few media onto one medium fewer (see SpanPacking.h), repeatedly, and
-// keeps each plan it finds; it never changes medium 1, nor any medium before the ones it packs
-// anew. If the plan still uses more media than the bound, what is left of the budget goes to
-// packing every item (medium 1's too) onto one medium fewer, which may prove the plan minimal or
-// show that only another medium 1 allows fewer media; that plan is not taken. Throws
-// std::invalid_argument when the sizes are not sorted or one is negative, or the volume is below 1.
+// The media of the final plan are then put in order of fill (see TSpanPlan::Media): a pass that
+// settles media one at a time, the fullest first, and moves onto each the largest items of the
+// media not yet settled that still fit; it never adds a medium and may empty one.
+//
+// Items of size 0 fit anywhere: they all go onto medium 1 (a medium of their own when nothing else
+// fits). Items larger than the volume are placed nowhere. Throws std::invalid_argument when the
+// sizes are not sorted or one is negative, or the volume is below 1; std::overflow_error when the
+// items that fit add up to more than 64 bits hold; std::length_error beyond 2^32 - 1 items.
 TSpanPlan PlanSpan(std::span<const std::int64_t> sizes, std::int64_t volume,
                    TSpanObserver& observer, const TSpanTuning& tuning = {});
-
-// A lower bound on the number of media of `capacity` bytes that any arrangement of the positive
-// sizes among `sizes` needs (sizes largest first, all at most capacity; zeros are ignored): the
-// greatest of Martello and Toth's bound L2 over every threshold, which counts the items larger
-// than half the capacity (no two share a medium), the room they leave, and the total of the
-// others. It is never below the total divided by the capacity, rounded up. 0 for no positive size.
-std::size_t MediaLowerBound(std::span<const std::int64_t> sizes, std::int64_t capacity);
 
 }  // namespace Vantorel

@@ -12,14 +12,17 @@
 //   needed.
 // - Equal sizes: items of one size are interchangeable, so a completion takes the first ones of
 //   each run of equal sizes.
-// A branch also ends when MediaLowerBound, over the items left, exceeds the media left.
+// A branch also ends when MartelloTothBound, over the items left, exceeds the media left.
 //
-// Completions are listed in one of two ways. Over up to ExactCompletionItems candidates, by
-// meeting in the middle: every subset total of each half, the second half sorted, and a heap that
-// yields the pairs in order of decreasing total; this finds every completion in the slack, so a
-// search that runs out of completions has proved that no packing exists. Over more candidates the
-// list is the reports of SearchSubsets for the room, best first, each made full; it is a shortcut,
-// and proves nothing unless even the best fill leaves more than the slack.
+// Completions are listed in one of three ways. Over more than a dozen candidates of which no three
+// fit together (items above a quarter of the medium, Falkenauer's triplets), every single item and
+// pair within the slack, found by binary search on the sorted sizes. Otherwise, over up to
+// ExactCompletionItems candidates, by meeting in the middle: every subset total of each half, the
+// second half sorted, and a heap that yields the pairs in order of decreasing total. Both find
+// every completion in the slack, so a search that runs out of completions has proved that no
+// packing exists. Over more candidates the list is the reports of SearchSubsets for the room, best
+// first, each made full; it is a shortcut, and proves nothing unless even the best fill leaves
+// more than the slack.
 //
 // The search keeps its own stack of media being filled, one entry per medium, instead of recursing.
 #include "SpanPacking.h"
@@ -34,13 +37,17 @@
 
 #include "Base/CheckedArithmetic.h"
 #include "Search.h"
+#include "SpanBounds.h"
 
 namespace Vantorel {
 
 namespace {
 
-constexpr std::uint64_t kPollEvery = std::uint64_t{1} << 16;
 constexpr std::uint64_t kStepsPerVisit = 8;
+constexpr std::uint64_t kMostVisitsAtOnce = std::uint64_t{1} << 18;
+// Up to this many candidates, meeting in the middle costs little whatever they are; beyond, the
+// pairs are listed directly when no three fit together, which costs far less.
+constexpr std::size_t kFewCandidates = 12;
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
 
 // Meeting in the middle holds 2^(n/2) totals per half: more than 40 candidates would take more
@@ -55,7 +62,7 @@ struct TCompletions {
 class TPacker {
   public:
     TPacker(std::span<const std::int64_t> sizes, std::int64_t capacity, TStepBudget& budget,
-            const TSpanTuning& tuning)
+            const TPackTuning& tuning)
         : Sizes(sizes),
           Capacity(capacity),
           Budget(budget),
@@ -77,6 +84,9 @@ class TPacker {
     EExpansion Expand(TFrame& frame);
     void ListByHalves(std::span<const std::size_t> candidates, std::size_t opening,
                       std::int64_t room, std::int64_t leastFill, TCompletions& out);
+    // When no three candidates fit together: every single and pair, so the list is complete.
+    void ListByPairs(std::span<const std::size_t> candidates, std::size_t opening,
+                     std::int64_t room, std::int64_t leastFill, TCompletions& out);
     void ListBySearch(std::span<const std::size_t> candidates, std::size_t opening,
                       std::int64_t room, std::int64_t leastFill, TCompletions& out);
 
@@ -103,6 +113,23 @@ std::int64_t SlackOf(std::size_t count, std::int64_t capacity, std::uint64_t tot
     return slack > static_cast<TWide>(kMax) ? kMax : static_cast<std::int64_t>(slack);
 }
 
+// Whether no three of the candidates fit into room together: then the three smallest do not.
+bool AtMostPairs(std::span<const std::size_t> candidates, std::span<const std::int64_t> sizes,
+                 std::int64_t room) {
+    const std::size_t c = candidates.size();
+    if (c < 3) {
+        return true;
+    }
+    std::int64_t sum = sizes[candidates[c - 1]];
+    for (std::size_t i = c - 2; i + 3 >= c; --i) {
+        if (sizes[candidates[i]] > room - sum) {
+            return true;
+        }
+        sum += sizes[candidates[i]];
+    }
+    return false;
+}
+
 TPacker::EExpansion TPacker::Expand(TFrame& frame) {
     const TSelection& remaining = frame.Remaining;
     if (remaining.empty()) {
@@ -122,7 +149,7 @@ TPacker::EExpansion TPacker::Expand(TFrame& frame) {
         high += (low + size < low) ? 1 : 0;
         low += size;
     }
-    if (MediaLowerBound(left, Capacity) > frame.Media) {
+    if (MartelloTothBound(left, Capacity) > frame.Media) {
         return EExpansion::Failed;
     }
     if (frame.Media == 1) {
@@ -136,6 +163,8 @@ TPacker::EExpansion TPacker::Expand(TFrame& frame) {
     frame.Completions = {};
     if (room == 0) {
         frame.Completions.List.push_back({opening});  // it fills the medium alone
+    } else if (candidates.size() > kFewCandidates && AtMostPairs(candidates, Sizes, room)) {
+        ListByPairs(candidates, opening, room, leastFill, frame.Completions);
     } else if (candidates.size() <= ExactItems) {
         ListByHalves(candidates, opening, room, leastFill, frame.Completions);
     } else {
@@ -249,6 +278,83 @@ void TPacker::ListByHalves(std::span<const std::size_t> candidates, std::size_t 
     }
 }
 
+void TPacker::ListByPairs(std::span<const std::size_t> candidates, std::size_t opening,
+                          std::int64_t room, std::int64_t leastFill, TCompletions& out) {
+    const std::size_t c = candidates.size();
+    const auto size = [&](std::size_t i) { return Sizes[candidates[i]]; };
+    // The first candidate from `from` on of size at most v (sizes decrease along the list).
+    const auto firstAtMost = [&](std::size_t from, std::int64_t v) {
+        std::size_t low = from;
+        std::size_t high = c;
+        while (low < high) {
+            const std::size_t mid = low + (high - low) / 2;
+            if (size(mid) > v) {
+                low = mid + 1;
+            } else {
+                high = mid;
+            }
+        }
+        return low;
+    };
+    struct TFound {
+        std::int64_t Sum;
+        std::size_t A;
+        std::size_t B;  // c for a single
+    };
+    std::vector<TFound> found;
+    // Found beyond this many, the list is cut to the best and is no longer complete.
+    const std::size_t most = 4 * MostCompletions;
+    std::uint64_t looks = 0;
+    const std::size_t firstFitting = firstAtMost(0, room);
+    if (firstFitting == c && leastFill == 0) {
+        out.List.push_back({opening});  // nothing fits beside it: it is full alone
+        return;
+    }
+    for (std::size_t a = firstFitting; a < c; ++a) {
+        if (a > 0 && size(a) == size(a - 1)) {
+            continue;  // equal sizes: a completion takes the first of a run
+        }
+        const std::int64_t rest = room - size(a);
+        // Alone it must leave too little room for any other candidate.
+        const std::size_t smallestOther = a + 1 < c ? c - 1 : (c >= 2 ? c - 2 : c);
+        if (size(a) >= leastFill && (smallestOther >= c || size(smallestOther) > rest)) {
+            found.push_back({size(a), a, c});
+        }
+        for (std::size_t b = firstAtMost(a + 1, rest); b < c; ++b) {
+            ++looks;
+            const std::int64_t sum = size(a) + size(b);
+            if (sum < leastFill) {
+                break;  // smaller ones only leave more
+            }
+            if (size(b) == size(b - 1) && b - 1 != a) {
+                continue;
+            }
+            found.push_back({sum, a, b});
+            if (found.size() > most) {
+                break;
+            }
+        }
+        if (found.size() > most || !Budget.Spend(1 + looks)) {
+            out.Complete = false;
+            break;
+        }
+        looks = 0;
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const TFound& x, const TFound& y) { return x.Sum > y.Sum; });
+    if (found.size() > MostCompletions) {
+        found.resize(MostCompletions);
+        out.Complete = false;
+    }
+    for (const TFound& f : found) {
+        TSelection medium{opening, candidates[f.A]};
+        if (f.B < c) {
+            medium.push_back(candidates[f.B]);
+        }
+        out.List.push_back(std::move(medium));
+    }
+}
+
 void TPacker::ListBySearch(std::span<const std::size_t> candidates, std::size_t opening,
                            std::int64_t room, std::int64_t leastFill, TCompletions& out) {
     std::vector<std::int64_t> sizes;
@@ -261,7 +367,9 @@ void TPacker::ListBySearch(std::span<const std::size_t> candidates, std::size_t 
     std::vector<std::pair<std::int64_t, TSelection>> reports;  // ring of the last `keep`
     std::size_t count = 0;
     // A visit of SearchSubsets costs several steps' time, its bounds' upkeep included.
-    const std::uint64_t limit = std::max<std::uint64_t>(Budget.Left() / (2 * kStepsPerVisit), 1);
+    // At most a few milliseconds at a time, so that a stop is seen soon.
+    const std::uint64_t limit =
+        std::clamp<std::uint64_t>(Budget.Left() / (2 * kStepsPerVisit), 1, kMostVisitsAtOnce);
     const TSearchStats stats = SearchSubsets(
         sizes, room,
         [&](std::int64_t remainder, const TSelection& selection) {
@@ -391,29 +499,8 @@ TPackResult TPacker::Pack(std::size_t media) {
 
 }  // namespace
 
-TStepBudget::TStepBudget(std::uint64_t steps, std::function<bool()> stop)
-    : Remaining(steps), UntilPoll(kPollEvery), Stop(std::move(stop)) {}
-
-bool TStepBudget::Spend(std::uint64_t steps) {
-    if (steps > Remaining) {
-        Remaining = 0;
-        return false;
-    }
-    Remaining -= steps;
-    if (steps >= UntilPoll) {
-        UntilPoll = kPollEvery;
-        if (Stop && Stop()) {
-            Remaining = 0;
-            return false;
-        }
-    } else {
-        UntilPoll -= steps;
-    }
-    return true;
-}
-
 TPackResult PackOntoMedia(std::span<const std::int64_t> sizes, std::int64_t capacity,
-                          std::size_t media, TStepBudget& budget, const TSpanTuning& tuning) {
+                          std::size_t media, TStepBudget& budget, const TPackTuning& tuning) {
     if (capacity < 1) {
         throw std::invalid_argument("the capacity of a medium must be at least 1");
     }

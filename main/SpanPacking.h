@@ -1,36 +1,25 @@
-// Packing a set of items onto a given number of media, within a bounded number of steps: the part
-// of planning several media that looks for a plan with fewer media than filling them one after
-// another used.
+// Packing a set of items onto a given number of media, within a bounded number of steps: the exact
+// search of planning several media, which finds a plan with one medium fewer on small collections
+// or proves that none exists.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <vector>
 
-#include "Span.h"
+#include "Item.h"
+#include "SpanBudget.h"
 
 namespace Vantorel {
 
-// Steps a search may still take, shared by every part of it. `stop` (may be empty) is asked every
-// 2^16 steps whether to end early; once it says yes, or the steps are used up, nothing more can be
-// spent.
-class TStepBudget {
-  public:
-    TStepBudget(std::uint64_t steps, std::function<bool()> stop = {});
-
-    // Takes `steps` from the budget. Returns false, taking the rest, when fewer are left or a stop
-    // was requested.
-    bool Spend(std::uint64_t steps);
-
-    std::uint64_t Left() const { return Remaining; }
-    bool Exhausted() const { return Remaining == 0; }
-
-  private:
-    std::uint64_t Remaining;
-    std::uint64_t UntilPoll;
-    std::function<bool()> Stop;
+// How far the exact packing goes in listing the ways to complete a medium.
+struct TPackTuning {
+    // The most ways to complete one medium that are tried, the best first.
+    std::size_t CompletionsPerMedium = 64;
+    // Up to this many items to complete a medium from, every way to complete it is found by
+    // meeting in the middle (2^(n/2) sums for each half); more items are searched by SearchSubsets.
+    std::size_t ExactCompletionItems = 32;
 };
 
 enum class EPackOutcome {
@@ -55,13 +44,15 @@ struct TPackResult {
 // left unused). Only ways that leave no more unused than the packing can still afford are tried
 // (the media left, times the capacity, less the total of the items left), and of those only the
 // ones to which no other item left could be added and which take items of equal size in their
-// order: a packing that exists has such a form too. A branch ends as soon as MediaLowerBound says
+// order: a packing that exists has such a form too. A branch ends as soon as MartelloTothBound says
 // the items left need more media than are left. With up to tuning.ExactCompletionItems items to
-// choose from, every way to complete a medium is found by meeting in the middle, so when the budget
-// lasts and no list was cut at tuning.CompletionsPerMedium, a failure is a proof (Impossible). With
-// more items the ways to complete a medium are the reports of SearchSubsets, made full: a shortcut,
-// whose failure proves nothing unless even the best fill leaves more than the slack.
+// choose from, every way to complete a medium is found by meeting in the middle, and with more
+// items of which no three fit beside the opening one, every single and pair is listed; so when the
+// budget lasts and no list was cut at tuning.CompletionsPerMedium, a failure is a proof
+// (Impossible). Otherwise the ways to complete a medium are the reports of SearchSubsets, made
+// full: a shortcut, whose failure proves nothing unless even the best fill leaves more than the
+// slack.
 TPackResult PackOntoMedia(std::span<const std::int64_t> sizes, std::int64_t capacity,
-                          std::size_t media, TStepBudget& budget, const TSpanTuning& tuning = {});
+                          std::size_t media, TStepBudget& budget, const TPackTuning& tuning = {});
 
 }  // namespace Vantorel

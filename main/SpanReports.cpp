@@ -1,6 +1,7 @@
 #include "SpanReports.h"
 
 #include <iostream>
+#include <stdexcept>
 
 #include "Platform/Termination.h"
 #include "Search.h"
@@ -14,57 +15,42 @@ namespace {
 
 constexpr char kHyphenLine[] =
     "-------------------------------------------------------------------------------\n";
-constexpr char kNoFewer[] = "меньшим числом носителей не обойтись ни при каком распределении.";
+
+// Lines of the summary gathered before they are written.
+constexpr std::size_t kLinesAtOnce = 1024;
+
+// Sends what was gathered on the console stream to the screen in one piece, ending signals held
+// off meanwhile, as the single-medium reports are.
+void WriteWhole() {
+    const Kvetra::Platform::TTerminationHold hold;
+    Kvetra::FlushConsole();
+}
+
+void PrintMedium(std::size_t number, const TMedium& medium, std::int64_t volume,
+                 const std::vector<TItem>& items) {
+    Kvetra::ConsoleWrite(std::cout, "\n----- Носитель ");
+    std::cout << number;
+    Kvetra::ConsoleWrite(std::cout, " -----");
+    std::cout << '\n';
+    Kvetra::ConsoleWrite(std::cout, "Осталось не использованно: ");
+    WriteSize(std::cout, volume - medium.Total);
+    std::cout << '\n';
+    for (const std::size_t position : medium.Items) {
+        WriteItemName(items[position].Name);
+        std::cout << '\n';
+    }
+    Kvetra::ConsoleWrite(std::cout, "Всего: ");
+    WriteSize(std::cout, medium.Total);
+    std::cout << '\n';
+    WriteWhole();
+}
 
 }  // namespace
 
-void PrintMediumAnnouncement(std::size_t medium, std::size_t unplaced, std::int64_t total) {
-    Kvetra::ConsoleWrite(std::cout, "\n===== Носитель ");
-    std::cout << medium;
-    Kvetra::ConsoleWrite(std::cout, " =====");
-    std::cout << '\n';
-    Kvetra::ConsoleWrite(std::cout, "Осталось разместить файлов/каталогов: ");
-    std::cout << unplaced;
-    Kvetra::ConsoleWrite(std::cout, ", всего: ");
-    WriteSize(std::cout, total);
-    std::cout << '\n';
-    Kvetra::FlushConsole();
-}
-
-void PrintImprovementStart(std::size_t media, std::size_t bound) {
-    Kvetra::ConsoleWrite(std::cout, "\nНосителей: ");
-    std::cout << media;
-    Kvetra::ConsoleWrite(std::cout, ", нижняя граница: ");
-    std::cout << bound;
-    Kvetra::ConsoleWrite(std::cout, ". Ищем распределение на меньшем числе носителей...");
-    std::cout << '\n';
-    Kvetra::FlushConsole();
-}
-
-void PrintSpanSummary(const TSpanPlan& plan, const std::vector<TItem>& items) {
+void PrintSpanPlan(const TSpanPlan& plan, const std::vector<TItem>& items) {
     const std::size_t count = plan.Media.size();
-    if (plan.FirstChanged < count) {
-        Kvetra::ConsoleWrite(std::cout, "\nНосители начиная с ");
-        std::cout << plan.FirstChanged + 1;
-        Kvetra::ConsoleWrite(std::cout, "-го распределены заново:");
-        std::cout << '\n';
-        for (std::size_t k = plan.FirstChanged; k < count; ++k) {
-            const TMedium& medium = plan.Media[k];
-            Kvetra::ConsoleWrite(std::cout, "\n----- Носитель ");
-            std::cout << k + 1;
-            Kvetra::ConsoleWrite(std::cout, " -----");
-            std::cout << '\n';
-            Kvetra::ConsoleWrite(std::cout, "Осталось не использованно: ");
-            WriteSize(std::cout, plan.Volume - medium.Total);
-            std::cout << '\n';
-            for (const std::size_t position : medium.Items) {
-                WriteItemName(items[position].Name);
-                std::cout << '\n';
-            }
-            Kvetra::ConsoleWrite(std::cout, "Всего: ");
-            WriteSize(std::cout, medium.Total);
-            std::cout << '\n';
-        }
+    for (std::size_t k = 0; k < count; ++k) {
+        PrintMedium(k + 1, plan.Media[k], plan.Volume, items);
     }
 
     Kvetra::ConsoleWrite(std::cout, "\n");
@@ -82,6 +68,9 @@ void PrintSpanSummary(const TSpanPlan& plan, const std::vector<TItem>& items) {
         Kvetra::ConsoleWrite(std::cout, ", осталось не использованно: ");
         WriteSize(std::cout, plan.Volume - medium.Total);
         std::cout << '\n';
+        if ((k + 1) % kLinesAtOnce == 0) {
+            WriteWhole();  // a plan of many media would otherwise hold its whole summary in memory
+        }
     }
     if (plan.EmptyItems > 0 && count > 0) {
         Kvetra::ConsoleWrite(std::cout, "Файлов/каталогов нулевого размера: ");
@@ -95,78 +84,68 @@ void PrintSpanSummary(const TSpanPlan& plan, const std::vector<TItem>& items) {
         std::cout << plan.Oversized.size();
         std::cout << '\n';
     }
-    if (count < plan.SequentialMedia) {
-        Kvetra::ConsoleWrite(std::cout, "Носителей при заполнении по очереди: ");
-        std::cout << plan.SequentialMedia;
-        std::cout << '\n';
-    }
     Kvetra::ConsoleWrite(std::cout, "Использовано носителей: ");
     std::cout << count;
     std::cout << '\n';
     if (plan.Stopped) {
-        Kvetra::ConsoleWrite(std::cout, "Поиск прерван: размещены не все файлы/каталоги.");
+        Kvetra::ConsoleWrite(std::cout,
+                             "Поиск прерван: показано лучшее распределение из найденных.");
         std::cout << '\n';
-    } else if (count > 0) {
+    }
+    if (count > 0) {
         Kvetra::ConsoleWrite(std::cout, "Нижняя граница числа носителей: ");
         std::cout << plan.LowerBound;
         if (count <= plan.LowerBound) {
-            Kvetra::ConsoleWrite(std::cout, ", так что ");
-            Kvetra::ConsoleWrite(std::cout, kNoFewer);
+            Kvetra::ConsoleWrite(
+                std::cout,
+                ", так что меньшим числом носителей не обойтись ни при каком распределении.");
         } else {
             Kvetra::ConsoleWrite(std::cout, ", на ");
             std::cout << count - plan.LowerBound;
-            Kvetra::ConsoleWrite(std::cout, " меньше.");
-            std::cout << '\n';
-            if (plan.Minimal) {
-                Kvetra::ConsoleWrite(std::cout, "Но точный поиск показал: ");
-                Kvetra::ConsoleWrite(std::cout, kNoFewer);
-            } else if (plan.FewerNeedAnotherFirst) {
-                Kvetra::ConsoleWrite(std::cout,
-                                     "При том же носителе 1 меньшим числом носителей не обойтись");
-                Kvetra::ConsoleWrite(std::cout, plan.FewerWithAnotherFirst
-                                                    ? ", с другим содержимым носителя 1 можно."
-                                                    : ".");
-            } else if (plan.FewerWithAnotherFirst) {
-                Kvetra::ConsoleWrite(std::cout,
-                                     "План на меньшем числе носителей существует, но с тем же "
-                                     "носителем 1 найти его не удалось.");
-            } else {
-                Kvetra::ConsoleWrite(std::cout,
-                                     "Плана на меньшем числе носителей найти не удалось.");
-            }
+            Kvetra::ConsoleWrite(std::cout, " меньше: возможно, это распределение не минимальное.");
         }
         std::cout << '\n';
     }
     Kvetra::ConsoleWrite(std::cout, kHyphenLine);
-    // The summary reaches the screen whole, as a report does.
-    const Kvetra::Platform::TTerminationHold hold;
-    Kvetra::FlushConsole();
+    WriteWhole();
 }
 
-void TConsoleSpanObserver::MediumStarted(std::size_t medium, std::size_t unplaced,
-                                         std::int64_t total) {
-    PrintMediumAnnouncement(medium, unplaced, total);
+std::wstring SpanMethodText(ESpanMethod method) {
+    switch (method) {
+        case ESpanMethod::FirstFit:
+            return L"первый подходящий";
+        case ESpanMethod::BestFit:
+            return L"наилучший подходящий";
+        case ESpanMethod::Exchange:
+            return L"обмен между носителями";
+        case ESpanMethod::MinimumSlack:
+            return L"наименьший остаток";
+        case ESpanMethod::Exact:
+            return L"точный поиск";
+        case ESpanMethod::Bound:
+            return L"нижняя граница";
+    }
+    throw std::invalid_argument("unknown planning method");
 }
 
-void TConsoleSpanObserver::Report(std::size_t, std::int64_t remainder,
-                                  const TSelection& selection) {
-    PrintSolution(remainder, selection, Items, &Lines);
-}
-
-void TConsoleSpanObserver::ImprovementStarted(std::size_t media, std::size_t bound) {
-    PrintImprovementStart(media, bound);
-}
-
-TSpanPlan SpanOntoMedia(std::int64_t volume, std::vector<TItem>& items,
-                        TConsoleSpanObserver& observer, const TSpanTuning& tuning) {
+TSpanPlan SpanOntoMedia(std::int64_t volume, std::vector<TItem>& items, TSpanObserver& observer,
+                        const TSpanTuning& tuning,
+                        const std::function<void(const TSpanPlan&)>& beforeShown) {
     SortLargestFirst(items);
-    const TSpanPlan plan = PlanSpan(SizesOf(items), volume, observer, tuning);
-    PrintSpanSummary(plan, items);
+    TSpanPlan plan;
+    {
+        const std::vector<std::int64_t> sizes = SizesOf(items);
+        plan = PlanSpan(sizes, volume, observer, tuning);
+    }
+    if (beforeShown) {
+        beforeShown(plan);
+    }
+    PrintSpanPlan(plan, items);
     return plan;
 }
 
 TSpanPlan SpanOntoMedia(std::int64_t volume, std::vector<TItem>& items) {
-    TConsoleSpanObserver observer(items);
+    TSpanObserver observer;
     return SpanOntoMedia(volume, items, observer);
 }
 

@@ -70,6 +70,26 @@ TEST(ProgressLine, TheSearchShowsAfterASecond) {
               Console("\rПоиск: 123 456 789 комбинаций за 2 с, лучший остаток 5.00 MB"));
 }
 
+// Planning several media: after a second, the media of the best plan, the bound (a question mark
+// while it is not known), the time and what is at work.
+TEST(ProgressLine, ShowsThePlanning) {
+    TFakeTerminal terminal;
+    TProgressLine line = terminal.Line();
+    line.StartSearch();
+    terminal.Now += 999ms;
+    line.Planning(55, 0, L"первый подходящий");
+    EXPECT_TRUE(terminal.Writes.empty());
+    terminal.Now += 2500ms;
+    line.Planning(1234, 1200, L"точный поиск");
+    ASSERT_EQ(terminal.Writes.size(), 1u);
+    EXPECT_EQ(terminal.Writes[0], Console("\rРаспределение: носителей 1 234, нижняя граница 1 200, "
+                                          "3 с, точный поиск"));
+    EXPECT_EQ(Utf8(TProgressLine::PlanningText(7, 0, L"x", std::chrono::milliseconds(0), 80)),
+              "Распределение: носителей 7, нижняя граница ?, 0 с, x");
+    EXPECT_EQ(TProgressLine::PlanningText(7, 5, L"x", std::chrono::milliseconds(0), 30).size(),
+              29u);
+}
+
 // The counts always show; of a long path, its end; the line never reaches the last column.
 TEST(ProgressLine, TextsFitTheTerminalAndShowNoControlCharacters) {
     const std::wstring path = L"/very/long/path/to/a/folder/\x1b[2J/end";

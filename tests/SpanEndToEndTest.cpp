@@ -1,8 +1,9 @@
-// The built program with --span: every medium announced and searched in turn, the summary, a list
-// per medium, and what Ctrl+C leaves of the lists.
+// The built program with --span: each medium of the final plan shown once, the summary with the
+// bound, a list per medium, and what Ctrl+C leaves of the lists.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fstream>
@@ -21,17 +22,21 @@ using VantorelTest::Reading;
 using VantorelTest::ReadWholeFile;
 using VantorelTest::Record;
 using VantorelTest::RunVantorel;
-using VantorelTest::Solution;
 using VantorelTest::SourceLineOf;
 using VantorelTest::Transcript;
 using VantorelTest::TTempDir;
 
 const std::string kHyphens(79, '-');
 
-std::string Announcement(int medium, int unplaced, const std::string& total) {
-    return "\n===== Носитель " + std::to_string(medium) +
-           " =====\nОсталось разместить файлов/каталогов: " + std::to_string(unplaced) +
-           ", всего: " + total + "\n";
+// A medium of the final plan as the output shows it.
+std::string Medium(int number, const std::string& unused, const std::vector<std::string>& names,
+                   const std::string& total) {
+    std::string text = "\n----- Носитель " + std::to_string(number) +
+                       " -----\nОсталось не использованно: " + unused + "\n";
+    for (const std::string& name : names) {
+        text += name + "\n";
+    }
+    return text + "Всего: " + total + "\n";
 }
 
 // The paths of the names, one per line, below directory.
@@ -49,7 +54,9 @@ class Span : public testing::Test {
     std::string Films = Tree.MakeDir("Films");
 };
 
-TEST_F(Span, EachMediumIsFilledInTurnAndTheSummaryProvesTheCount) {
+// Each medium of the final plan shown once with its items, fullest first, then the summary; a list
+// per medium, the empty file on medium 1's.
+TEST_F(Span, ShowsEachMediumOnceAndTheSummaryProvesTheCount) {
     for (const int size : {520, 500, 495, 470}) {
         Tree.MakeFile("Films/f" + std::to_string(size), size);
     }
@@ -72,29 +79,24 @@ TEST_F(Span, EachMediumIsFilledInTurnAndTheSummaryProvesTheCount) {
         "Нижняя граница числа носителей: 2, так что меньшим числом носителей не обойтись ни при "
         "каком распределении.\n" +
         kHyphens + "\n";
-    EXPECT_EQ(result.Output,
-              Transcript("Желаемый объём:  1000 B\n" + Reading({Films}) + oversized +
-                         "\nНачинаем поиск решений...\n" + Announcement(1, 5, "1.94 KB (1985 B)") +
-                         Solution("480 B", {"f520"}, "520 B") +
-                         Solution("10 B", {"f520", "f470"}, "990 B") +
-                         Solution("5 B", {"f500", "f495"}, "995 B") + Announcement(2, 2, "990 B") +
-                         Solution("480 B", {"f520"}, "520 B") +
-                         Solution("10 B", {"f520", "f470"}, "990 B") + summary));
+    EXPECT_EQ(result.Output, Transcript("Желаемый объём:  1000 B\n" + Reading({Films}) + oversized +
+                                        "\nНачинаем поиск решений...\n" +
+                                        Medium(1, "5 B", {"f500", "f495", "empty"}, "995 B") +
+                                        Medium(2, "10 B", {"f520", "f470"}, "990 B") + summary));
     // The file that fits on no medium is the only thing left out: named on standard error, with
     // the exit code that says not everything is there.
     EXPECT_EQ(result.ExitCode, 2);
     EXPECT_EQ(result.Errors,
               "vantorel: '" + Films + "/huge' is larger than a medium and is left out\n");
-    // Medium 1's list takes the empty file along: every item is on exactly one medium.
     EXPECT_EQ(ReadWholeFile(Tree.Path() + "/medium1.list"),
               ListOf(Films, {"f500", "f495", "empty"}));
     EXPECT_EQ(ReadWholeFile(Tree.Path() + "/medium2.list"), ListOf(Films, {"f520", "f470"}));
     EXPECT_FALSE(PathExists(Tree.Path() + "/medium3.list"));
 }
 
-// Filling one medium after another takes five media where four will do: the last media are packed
-// anew, their lists rewritten, and the fifth list, no longer needed, removed.
-TEST_F(Span, ABetterPlanRewritesTheListsOfTheMediaItChanges) {
+// First fit would take five media where four will do: the plan uses four, says that no fewer can
+// do, and writes their lists.
+TEST_F(Span, FewerMediaThanFirstFitAndTheirLists) {
     const std::pair<const char*, int> items[] = {{"a", 30}, {"b", 24}, {"c", 20},
                                                  {"d", 17}, {"e", 15}, {"f", 11},
                                                  {"g", 7},  {"h", 4},  {"i", 1}};
@@ -104,11 +106,13 @@ TEST_F(Span, ABetterPlanRewritesTheListsOfTheMediaItChanges) {
     const std::string pattern = Tree.Path() + "/m%d-of-set.list";
     const VantorelTest::TRunResult result = RunVantorel({"-s", "-o", pattern, Films, "34"});
     EXPECT_EQ(result.ExitCode, 0);
-    EXPECT_NE(result.Output.find("Использовано носителей: 4\n"), std::string::npos);
+    EXPECT_NE(result.Output.find("Использовано носителей: 4\nНижняя граница числа носителей: 4, "
+                                 "так что"),
+              std::string::npos);
     EXPECT_EQ(ReadWholeFile(Tree.Path() + "/m1-of-set.list"), ListOf(Films, {"a", "h"}));
     EXPECT_EQ(ReadWholeFile(Tree.Path() + "/m2-of-set.list"), ListOf(Films, {"b", "g", "i"}));
-    EXPECT_EQ(ReadWholeFile(Tree.Path() + "/m3-of-set.list"), ListOf(Films, {"c", "f"}));
-    EXPECT_EQ(ReadWholeFile(Tree.Path() + "/m4-of-set.list"), ListOf(Films, {"d", "e"}));
+    EXPECT_EQ(ReadWholeFile(Tree.Path() + "/m3-of-set.list"), ListOf(Films, {"d", "e"}));
+    EXPECT_EQ(ReadWholeFile(Tree.Path() + "/m4-of-set.list"), ListOf(Films, {"c", "f"}));
     EXPECT_FALSE(PathExists(Tree.Path() + "/m5-of-set.list"));
 }
 
@@ -123,36 +127,36 @@ TEST_F(Span, AListNameWithoutTheMediumNumberIsRefusedBeforeReading) {
                                 "носителя): 'plan.list'")));
 }
 
-// Ctrl+C during the search for medium 2: medium 1's list is complete, medium 2's holds its last
-// report.
-TEST_F(Span, CtrlCLeavesEarlierListsCompleteAndTheCurrentOneAtItsLastReport) {
-    // Medium 1 is filled exactly by one item; medium 2's six hundred items all fit, so its first
-    // descent writes over a megabyte of reports and the program is still at work when the signal
-    // comes, in the middle of one of its reports.
-    Tree.MakeFile("Films/big", 2000000);
+// The lists are written from the final plan before it is shown: Ctrl+C while the media are being
+// shown (or none, should the output end first) leaves every list complete, each item on exactly
+// one.
+TEST_F(Span, ListsAreCompleteBeforeThePlanIsShown) {
+    std::vector<std::string> all;
     for (int i = 0; i < 600; ++i) {
-        Tree.MakeFile("Films/f" + std::to_string(1000 + i), 1000 + i);
+        all.push_back("f" + std::to_string(1000 + i));
+        Tree.MakeFile("Films/" + all.back(), 1000 + i);
     }
     const std::string pattern = Tree.Path() + "/m%d.list";
     VantorelTest::TRunOptions options;
-    options.InterruptAfter = "\nf1500\n";
+    options.InterruptAfter = "\n----- Носитель 2 -----\n";
     options.Patience = std::chrono::seconds(20);
     const VantorelTest::TRunResult result =
-        VantorelTest::RunVantorelWith({"-s", "-o", pattern, Films, "2000000"}, options);
-    EXPECT_EQ(result.Signal, SIGINT);
-    EXPECT_EQ(ReadWholeFile(Tree.Path() + "/m1.list"), ListOf(Films, {"big"}));
-    const std::size_t last = result.Output.rfind("Осталось не использованно: ");
-    ASSERT_NE(last, std::string::npos);
-    std::istringstream lines(result.Output.substr(last));
-    std::string line;
-    std::getline(lines, line);
-    std::vector<std::string> names;
-    while (std::getline(lines, line) && line.rfind("Всего: ", 0) != 0) {
-        names.push_back(line);
+        VantorelTest::RunVantorelWith({"-s", "-o", pattern, Films, "20000"}, options);
+    EXPECT_TRUE(result.Signal == SIGINT || result.ExitCode == 0);
+    std::vector<std::string> listed;
+    int lists = 0;
+    for (int k = 1; PathExists(Tree.Path() + "/m" + std::to_string(k) + ".list"); ++k) {
+        ++lists;
+        std::istringstream lines(ReadWholeFile(Tree.Path() + "/m" + std::to_string(k) + ".list"));
+        for (std::string line; std::getline(lines, line);) {
+            listed.push_back(line.substr(line.rfind('/') + 1));
+        }
     }
-    EXPECT_GT(names.size(), 1u);
-    EXPECT_EQ(ReadWholeFile(Tree.Path() + "/m2.list"), ListOf(Films, names));
-    EXPECT_FALSE(PathExists(Tree.Path() + "/m3.list"));
+    // 779,700 bytes onto media of 20,000: at least 39 lists.
+    EXPECT_GE(lists, 39);
+    std::sort(listed.begin(), listed.end());
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(listed, all);
 }
 
 }  // namespace
