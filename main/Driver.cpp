@@ -24,6 +24,7 @@
 #include "Media.h"
 #include "OptimalFill.h"
 #include "Options.h"
+#include "PlanLists.h"
 #include "Platform/Environment.h"
 #include "Platform/Keyboard.h"
 #include "Platform/Paths.h"
@@ -103,29 +104,11 @@ class TScreenLineRegistration {
     TScreenLineRegistration& operator=(const TScreenLineRegistration&) = delete;
 };
 
-// The list file of medium `medium` (from 1): the pattern with every "%d" replaced by its number.
-std::wstring MediumListPath(const std::wstring& pattern, std::size_t medium) {
-    std::wstring path = pattern;
-    const std::wstring number = std::to_wstring(medium);
-    for (std::size_t at = path.find(L"%d"); at != std::wstring::npos;
-         at = path.find(L"%d", at + number.size())) {
-        path.replace(at, 2, number);
-    }
-    return path;
-}
-
 // Several media: the planning's progress on the progress line, and (with --output) each medium's
 // list, written from the final plan.
 class TSpanRun final : public TSpanObserver {
   public:
-    TSpanRun(const std::vector<TItem>& items, const TOptions& options,
-             const std::vector<std::wstring>& directories, const TDiscNames* discNames,
-             TProgressLine& progress)
-        : Items(items),
-          Options(options),
-          Directories(directories),
-          DiscNames(discNames),
-          Progress(progress) {}
+    TSpanRun(TPlanLists* lists, TProgressLine& progress) : Lists(lists), Progress(progress) {}
 
     void Improved(const TSpanStatus& status) override { Working(status); }
 
@@ -135,26 +118,17 @@ class TSpanRun final : public TSpanObserver {
         }
     }
 
-    // Writes each medium's list, one after another, each complete.
-    void WriteLists(const TSpanPlan& plan) const {
-        if (!Options.Output) {
-            return;
-        }
-        for (std::size_t k = 0; k < plan.Media.size(); ++k) {
-            TSelectionList list(MediumListPath(*Options.Output, k + 1), Options.ListForm,
-                                Directories, Items);
-            if (DiscNames != nullptr) {
-                list.SetDiscNames(*DiscNames);
-            }
-            list.Finish(plan.Media[k].Items);
+    bool StopRequested() override { return Kvetra::Platform::TStopRequest::Requested(); }
+
+    // Writes the lists of the plan's media, as one.
+    void WriteLists(const TSpanPlan& plan) {
+        if (Lists) {
+            Lists->Write(plan);
         }
     }
 
   private:
-    const std::vector<TItem>& Items;
-    const TOptions& Options;
-    const std::vector<std::wstring>& Directories;
-    const TDiscNames* DiscNames;
+    TPlanLists* Lists;
     TProgressLine& Progress;
 };
 
@@ -369,9 +343,12 @@ bool Run(const TOptions& options, const std::exception_ptr& optionsError) {
     // (with --span, the first medium's: the others go to the same folder).
     std::vector<TItem> items;
     std::optional<TSelectionList> list;
-    if (options.Output) {
-        list.emplace(options.Span ? MediumListPath(*options.Output, 1) : *options.Output,
-                     options.ListForm, directories, items);
+    std::optional<TPlanLists> planLists;
+    if (options.Output && options.Span) {
+        planLists.emplace(*options.Output, options.ListForm, directories, items);
+        planLists->Check();
+    } else if (options.Output) {
+        list.emplace(*options.Output, options.ListForm, directories, items);
         list->Check();
     }
     std::optional<TCatalog> catalog;
@@ -403,6 +380,12 @@ bool Run(const TOptions& options, const std::exception_ptr& optionsError) {
         }
         list->CheckNames(room);
     }
+    if (planLists) {
+        if (discNames) {
+            planLists->SetDiscNames(*discNames);
+        }
+        planLists->CheckNames(room);
+    }
     ReportOversized(items, room);
 
     // The search's time starts with its announcement.
@@ -410,8 +393,10 @@ bool Run(const TOptions& options, const std::exception_ptr& optionsError) {
     Kvetra::ConsoleWrite(std::cout, "\nНачинаем поиск решений...");
     Kvetra::EndConsoleLine();
     if (options.Span) {
-        list.reset();  // only a probe: each medium has a list of its own
-        TSpanRun run(items, options, directories, discNames ? &*discNames : nullptr, *progress);
+        // Ctrl+C keeps the best plan found so far: its lists are written and it is shown, then the
+        // run ends as the signal would have ended it.
+        Kvetra::Platform::TStopRequest stop;
+        TSpanRun run(planLists ? &*planLists : nullptr, *progress);
         const TSpanPlan plan = SpanOntoMedia(
             room, items, run, {}, [&run](const TSpanPlan& plan) { run.WriteLists(plan); });
         if (catalog) {
@@ -421,6 +406,7 @@ bool Run(const TOptions& options, const std::exception_ptr& optionsError) {
             }
             catalog->Append(media, volume, items);
         }
+        stop.EndIfRequested();
         return readReport.Incomplete() || leftOut;
     }
     // Without reports to copy from, Ctrl+C shows the best combination found so far, then ends the

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "Errors/Exceptions.h"
+#include "ListPattern.h"
 #include "Text/ConsoleText.h"
 
 namespace Vantorel {
@@ -248,7 +249,7 @@ TOptions ParseOptions(const std::vector<std::wstring>& arguments, bool permute) 
                     [](const std::wstring& path) { return path.empty(); })) {
         Kvetra::RaiseAplError(L"Имя файла для '--exclude-from' не может быть пустым");
     }
-    if (options.Span && options.Output && options.Output->find(L"%d") == std::wstring::npos) {
+    if (options.Span && options.Output && !IsListPattern(*options.Output)) {
         // Each medium has a list of its own: one name for all would keep only the last.
         std::wostringstream message;
         message << L"С '--span' имя файла для '--output' должно содержать %d (номер носителя): '"

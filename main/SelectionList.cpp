@@ -6,7 +6,6 @@
 #include <sstream>
 
 #include "Errors/Exceptions.h"
-#include "GraftPoint.h"
 #include "OutputTarget.h"
 #include "Platform/Paths.h"
 #include "Platform/StandardStreams.h"
@@ -27,27 +26,16 @@ constexpr auto kWriteInterval = std::chrono::seconds(1);
 // most a twentieth of the run.
 constexpr int kWriteCostFactor = 20;
 
-[[noreturn]] void RaiseLineFeed(const std::wstring& path) {
-    std::wostringstream message;
-    message << L"Путь '" << Kvetra::ShowableText(path)
-            << L"' содержит перевод строки, и список по строкам его не передаст: используйте -0 "
-               L"(--null)";
-    Kvetra::RaiseAplError(message.str());
-}
-
-[[noreturn]] void RaiseUncarried(const std::wstring& path) {
-    std::wostringstream message;
-    message << L"Путь '" << Kvetra::ShowableText(path)
-            << L"' нельзя записать в список для xorriso -path-list";
-    Kvetra::RaiseAplError(message.str());
-}
-
 }  // namespace
 
 TSelectionList::TSelectionList(const std::wstring& path, TListForm form,
                                const std::vector<std::wstring>& directories,
                                const std::vector<TItem>& items)
-    : Path(path), Form(form), Directories(directories), Items(items), File(path) {}
+    : Path(path),
+      Directories(directories),
+      Items(items),
+      Lines(form, directories, items),
+      File(path) {}
 
 TSelectionList::~TSelectionList() {
     Kvetra::Platform::RemoveTerminationAction(TerminationAction);
@@ -65,53 +53,12 @@ void TSelectionList::Check() const {
     CheckOutputTarget(File, Path, Directories);
 }
 
-std::wstring TSelectionList::PathOf(const TItem& item) const {
-    std::wstring path = Directories[item.Directory];
-    if (path.empty() || path.back() != Kvetra::Platform::kPathSeparator) {
-        path += Kvetra::Platform::kPathSeparator;
-    }
-    path += EntryName(item);
-    return path;
-}
-
 void TSelectionList::CheckNames(std::int64_t room) const {
-    if (Form == TListForm::Null) {
-        return;  // a zero byte is in no name
-    }
-    for (const TItem& item : Items) {
-        if (item.Size > room) {
-            continue;
-        }
-        const std::wstring path = PathOf(item);
-        if (Form == TListForm::Lines && path.find(L'\n') != std::wstring::npos) {
-            RaiseLineFeed(path);
-        }
-        if (Form == TListForm::GraftPoints &&
-            !GraftPointLine(
-                DiscNames != nullptr ? DiscNames->NameOf(item) : std::wstring(EntryName(item)),
-                path)) {
-            RaiseUncarried(path);
-        }
-    }
+    Lines.CheckNames(room);
 }
 
 void TSelectionList::WriteLine(std::size_t position, std::string& content) const {
-    const TItem& item = Items[position];
-    const std::wstring path = PathOf(item);
-    if (Form == TListForm::GraftPoints) {
-        const std::optional<std::wstring> line = GraftPointLine(
-            DiscNames != nullptr ? DiscNames->NameOf(item) : std::wstring(EntryName(item)), path);
-        if (!line) {
-            RaiseUncarried(path);
-        }
-        content += Kvetra::Platform::PathToListBytes(*line);
-    } else {
-        if (Form == TListForm::Lines && path.find(L'\n') != std::wstring::npos) {
-            RaiseLineFeed(path);  // CheckNames refused it already; a list never carries it
-        }
-        content += Kvetra::Platform::PathToListBytes(path);
-    }
-    content += Form == TListForm::Null ? '\0' : '\n';
+    Lines.Append(position, content);
 }
 
 void TSelectionList::AddToEverySelection(const TSelection& positions) {
@@ -192,32 +139,7 @@ void TSelectionList::Write() {
 }
 
 void TSelectionList::SayDuplicateNames() const {
-    if (Form == TListForm::GraftPoints) {
-        return;  // such items are given names of their own on the disc
-    }
-    // The directories (their positions from 1) of each entry name in the list, in the order met.
-    std::map<std::wstring_view, std::vector<std::uint32_t>> directories;
-    const auto count = [&](const TSelection& positions) {
-        for (const std::size_t position : positions) {
-            directories[EntryName(Items[position])].push_back(Items[position].Directory + 1);
-        }
-    };
-    count(Content.Selection());
-    count(Everywhere);
-    for (auto& [name, from] : directories) {
-        if (from.size() < 2) {
-            continue;
-        }
-        std::sort(from.begin(), from.end());
-        std::wostringstream line;
-        line << L"the list holds " << from.size() << L" items named '" << Kvetra::ShowableText(name)
-             << L"' (from directories ";
-        for (std::size_t k = 0; k < from.size(); ++k) {
-            line << (k == 0 ? L"" : k + 1 == from.size() ? L" and " : L", ") << from[k];
-        }
-        line << L"): copied into one folder, they would overwrite each other";
-        Kvetra::WriteErrorLine(line.str());
-    }
+    Lines.SayDuplicateNames({&Content.Selection(), &Everywhere});
 }
 
 void TSelectionList::SaveOnTermination(void* list) {

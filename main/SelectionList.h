@@ -24,6 +24,7 @@
 #include "DiscNames.h"
 #include "Item.h"
 #include "ListForm.h"
+#include "ListLines.h"
 #include "Platform/OutputFile.h"
 #include "SelectionText.h"
 
@@ -55,7 +56,7 @@ class TSelectionList {
 
     // The names the items take on the disc, which a list of graft points needs: set once the
     // items are read, before the first Stage. It must outlive this object.
-    void SetDiscNames(const TDiscNames& names) { DiscNames = &names; }
+    void SetDiscNames(const TDiscNames& names) { Lines.SetDiscNames(names); }
 
     // Items that go into the list with every selection: those of size 0, which fit beside
     // anything. Positions in items; set before the first Stage.
@@ -87,20 +88,16 @@ class TSelectionList {
     void Remove();
 
   private:
-    // Appends the line of the item at position: its path (the directory as typed, the platform's
-    // separator unless the directory already ends with one, the entry's own name), as a graft
-    // point when that is the form, ended by a newline or a zero byte.
+    // Appends the line of the item at position.
     void WriteLine(std::size_t position, std::string& content) const;
-    std::wstring PathOf(const TItem& item) const;
     void Write();
     void SayDuplicateNames() const;
     static void SaveOnTermination(void* list);
 
     std::wstring Path;
-    TListForm Form;
     const std::vector<std::wstring>& Directories;
     const std::vector<TItem>& Items;
-    const TDiscNames* DiscNames = nullptr;
+    TListLines Lines;
     Kvetra::Platform::TOutputFile File;
     int TerminationAction = -1;
     // What the file must hold, and whether it already does. Changed only while ending signals are

@@ -8,6 +8,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -45,8 +46,8 @@ std::string TargetRecord(const char* raiser, const std::string& message) {
 }
 
 std::string ListRecord(const char* raiser, const std::string& message) {
-    return Record("main/SelectionList.cpp",
-                  SourceLineOf("main/SelectionList.cpp", {raiser, "RaiseAplError"}), message);
+    return Record("main/ListLines.cpp",
+                  SourceLineOf("main/ListLines.cpp", {raiser, "RaiseAplError"}), message);
 }
 
 // The names listed by the last whole report in a run's output: a report counts once its total is
@@ -454,6 +455,122 @@ TEST_F(Lists, DividedFoldersAreRebuiltExactlyOnTheDiscs) {
         expected[path.substr(path.find('/') + 1)] = size;
     }
     EXPECT_EQ(found, expected);
+}
+
+// The lists of a plan are one set: numbered with the width asked for, and the lists an earlier run
+// left beyond this plan removed (each said on standard error), up to the first number missing.
+TEST_F(Lists, APlansListsReplaceTheLastPlansWhole) {
+    for (const int size : {600, 500, 400, 300}) {
+        Tree.MakeFile("Films/f" + std::to_string(size), size);
+    }
+    for (const char* stale : {"disc03.list", "disc04.list", "disc06.list"}) {
+        std::ofstream(Tree.Path() + "/" + stale) << "stale\n";
+    }
+    const VantorelTest::TRunResult result =
+        RunVantorel({"-q", "-s", "-o", Tree.Path() + "/disc%02d.list", Films, "1000"});
+    EXPECT_EQ(result.ExitCode, 0) << result.Output;
+    EXPECT_EQ(ReadWholeFile(Tree.Path() + "/disc01.list"), LinesBelow(Films, {"f600", "f400"}));
+    EXPECT_EQ(ReadWholeFile(Tree.Path() + "/disc02.list"), LinesBelow(Films, {"f500", "f300"}));
+    EXPECT_FALSE(PathExists(Tree.Path() + "/disc03.list"));
+    EXPECT_FALSE(PathExists(Tree.Path() + "/disc04.list"));
+    EXPECT_TRUE(PathExists(Tree.Path() + "/disc06.list"));
+    EXPECT_EQ(result.Errors, "vantorel: removed '" + Tree.Path() +
+                                 "/disc03.list', a list of an earlier plan beyond this one's 2 "
+                                 "media\nvantorel: removed '" +
+                                 Tree.Path() +
+                                 "/disc04.list', a list of an earlier plan beyond this one's 2 "
+                                 "media\n");
+}
+
+// Signals at random moments of runs that replace one plan's lists with another's: whatever the
+// moment, the lists there are all of one plan, every item on exactly one of them.
+TEST_F(Lists, ASignalAtAnyMomentLeavesTheListsOfOnePlan) {
+    std::mt19937_64 random(37);
+    std::vector<std::string> all;
+    for (int i = 0; i < 2000; ++i) {
+        const std::string name = "f" + std::to_string(i);
+        Tree.MakeFile("Films/" + name, 1000 + static_cast<long long>(random() % 400'000));
+        all.push_back(Films + "/" + name);
+    }
+    std::sort(all.begin(), all.end());
+    const std::string pattern = Tree.Path() + "/plan%d.list";
+    const auto listed = [&] {
+        std::vector<std::string> paths;
+        for (int k = 1; PathExists(Tree.Path() + "/plan" + std::to_string(k) + ".list"); ++k) {
+            std::istringstream lines(
+                ReadWholeFile(Tree.Path() + "/plan" + std::to_string(k) + ".list"));
+            for (std::string line; std::getline(lines, line);) {
+                paths.push_back(line);
+            }
+        }
+        std::sort(paths.begin(), paths.end());
+        return paths;
+    };
+    ASSERT_EQ(RunVantorel({"-q", "-s", "-o", pattern, Films, "1000000"}).ExitCode, 0);
+    ASSERT_EQ(listed(), all);
+    for (int run = 0; run < 6; ++run) {
+        // Plans for other volumes, so that two plans' lists would not make one whole.
+        const std::string volume = std::to_string(700'000 + 150'000 * (run % 3));
+        VantorelTest::TRunOptions options;
+        options.InterruptAfter = "Чтение каталога";
+        options.InterruptDelay = std::chrono::milliseconds(random() % 400);
+        options.InterruptSignal = run % 2 == 0 ? SIGINT : SIGTERM;
+        const VantorelTest::TRunResult result =
+            VantorelTest::RunVantorelWith({"-q", "-s", "-o", pattern, Films, volume}, options);
+        SCOPED_TRACE("run " + std::to_string(run) + ", signal " + std::to_string(result.Signal));
+        EXPECT_EQ(listed(), all);
+        const std::vector<std::string> leftovers = [&] {
+            std::vector<std::string> names;
+            for (const auto& entry : std::filesystem::directory_iterator(Tree.Path())) {
+                if (entry.path().filename().string().find(".vantorel-") != std::string::npos) {
+                    names.push_back(entry.path().filename().string());
+                }
+            }
+            return names;
+        }();
+        EXPECT_TRUE(leftovers.empty()) << leftovers.front();
+    }
+}
+
+// Ctrl+C while a plan is being improved keeps the best plan found so far: its lists are written,
+// it is shown, saying that the search was stopped, and the program then ends by the signal.
+TEST_F(Lists, AStoppedPlanIsShownAndListedWhole) {
+    // Items from a quarter to a half of the volume, whose plan the search keeps improving for a
+    // while: the signal has a moment to come in.
+    std::mt19937_64 random(41);
+    for (int i = 0; i < 5000; ++i) {
+        Tree.MakeFile("Films/f" + std::to_string(i),
+                      250'001 + static_cast<long long>(random() % 250'000));
+    }
+    const std::string pattern = Tree.Path() + "/plan%d.list";
+    bool stopped = false;
+    for (const int delay : {10, 40, 100}) {
+        VantorelTest::TRunOptions options;
+        options.InterruptAfter = "Начинаем поиск решений...\n";
+        options.InterruptDelay = std::chrono::milliseconds(delay);
+        const VantorelTest::TRunResult result =
+            VantorelTest::RunVantorelWith({"-q", "-s", "-o", pattern, Films, "1000000"}, options);
+        const std::string used = "Использовано носителей: ";
+        const std::size_t summary = result.Output.find(used);
+        ASSERT_NE(summary, std::string::npos) << "no plan shown";
+        if (result.Output.find("Поиск прерван: показано лучшее распределение из найденных.\n") ==
+            std::string::npos) {
+            continue;  // the plan was final before the signal came
+        }
+        stopped = true;
+        EXPECT_EQ(result.Signal, SIGINT);
+        const std::size_t media = std::stoul(result.Output.substr(summary + used.size()));
+        std::size_t lines = 0;
+        for (std::size_t k = 1; k <= media; ++k) {
+            const std::string list =
+                ReadWholeFile(Tree.Path() + "/plan" + std::to_string(k) + ".list");
+            lines += static_cast<std::size_t>(std::count(list.begin(), list.end(), '\n'));
+        }
+        EXPECT_EQ(lines, 5000u);
+        EXPECT_FALSE(PathExists(Tree.Path() + "/plan" + std::to_string(media + 1) + ".list"));
+        break;
+    }
+    EXPECT_TRUE(stopped) << "no signal came while the plan was improved";
 }
 
 // --brief: no partial solutions, the best one at the end in the same form, then the closing line;

@@ -38,6 +38,9 @@ class TOutputFile {
 
     TKind Kind() const;
 
+    // Whether something is at the final path now (a link that leads nowhere is not).
+    bool Exists() const;
+
     // The file that is written: the path with the links that lead to it followed (the path itself
     // when it is no link).
     std::wstring FinalPath() const;
@@ -62,6 +65,15 @@ class TOutputFile {
     // Removes a replaced file (0 also when there was none); does nothing to one written in place.
     // Returns 0 or the system's error code.
     int Remove() const noexcept;
+
+    // Write in two steps, so that several files can change together: Stage writes the content
+    // where it waits (a replaced file's temporary; one written in place keeps first and second,
+    // which must outlive Publish), Publish makes it the file's (the rename; the write in place),
+    // and Discard drops what waits. Each returns 0 or the system's error code. Publish and Discard
+    // allocate nothing and may run in a signal handler.
+    int Stage(std::string_view first, std::string_view second = {}) noexcept;
+    int Publish() noexcept;
+    void Discard() noexcept;
 
   private:
     struct TState;

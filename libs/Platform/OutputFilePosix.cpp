@@ -133,6 +133,10 @@ struct TOutputFile::TState {
     std::string Temporary;  // the temporary's path; its random letters change for each write
     std::size_t RandomAt = 0;
     std::uint64_t Random = 0;
+    // What Stage left waiting: a temporary of that name, or content to write in place.
+    bool Staged = false;
+    std::string_view StagedFirst;
+    std::string_view StagedSecond;
 
     // Puts fresh random letters into the temporary's name (xorshift64*: no call, no memory).
     void NewTemporaryName() noexcept {
@@ -207,10 +211,17 @@ TOutputFile::TOutputFile(const std::wstring& path) : State(std::make_unique<TSta
     State->Random = RandomSeed();
 }
 
-TOutputFile::~TOutputFile() = default;
+TOutputFile::~TOutputFile() {
+    Discard();  // a temporary that was never published goes
+}
 
 TOutputFile::TKind TOutputFile::Kind() const {
     return State->Kind;
+}
+
+bool TOutputFile::Exists() const {
+    struct stat info {};
+    return ::stat(State->Final.c_str(), &info) == 0;
 }
 
 std::wstring TOutputFile::FinalPath() const {
@@ -286,6 +297,63 @@ int TOutputFile::Write(std::string_view first, std::string_view second,
         ::unlink(State->Temporary.c_str());
     }
     return error;
+}
+
+int TOutputFile::Stage(std::string_view first, std::string_view second) noexcept {
+    Discard();
+    if (State->Kind == TKind::Directory) {
+        return EISDIR;
+    }
+    if (State->Kind == TKind::InPlace) {
+        State->StagedFirst = first;
+        State->StagedSecond = second;
+        State->Staged = true;
+        return 0;
+    }
+    struct stat existing {};
+    const bool replacing =
+        ::stat(State->Final.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
+    const int fd = State->CreateTemporary();
+    if (fd < 0) {
+        return errno;
+    }
+    if (replacing) {
+        ::fchmod(fd, existing.st_mode & 0777);
+    }
+    int error = WriteAll(fd, first);
+    if (error == 0) {
+        error = WriteAll(fd, second);
+    }
+    error = Close(fd, error);
+    if (error != 0) {
+        ::unlink(State->Temporary.c_str());
+        return error;
+    }
+    State->Staged = true;
+    return 0;
+}
+
+int TOutputFile::Publish() noexcept {
+    if (!State->Staged) {
+        return 0;
+    }
+    State->Staged = false;
+    if (State->Kind == TKind::InPlace) {
+        return Write(State->StagedFirst, State->StagedSecond, false);
+    }
+    if (::rename(State->Temporary.c_str(), State->Final.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(State->Temporary.c_str());
+        return error;
+    }
+    return 0;
+}
+
+void TOutputFile::Discard() noexcept {
+    if (State->Staged && State->Kind == TKind::Replaced) {
+        ::unlink(State->Temporary.c_str());
+    }
+    State->Staged = false;
 }
 
 int TOutputFile::Remove() const noexcept {

@@ -140,6 +140,9 @@ struct TOutputFile::TState {
     std::wstring Temporary;  // the temporary's path; its random letters change for each write
     std::size_t RandomAt = 0;
     std::uint64_t Random = 0;
+    bool Staged = false;
+    std::string_view StagedFirst;
+    std::string_view StagedSecond;
 
     void NewTemporaryName() noexcept {
         Random ^= Random >> 12;
@@ -220,10 +223,16 @@ TOutputFile::TOutputFile(const std::wstring& path) : State(std::make_unique<TSta
     State->Random = RandomSeed();
 }
 
-TOutputFile::~TOutputFile() = default;
+TOutputFile::~TOutputFile() {
+    Discard();  // a temporary that was never published goes
+}
 
 TOutputFile::TKind TOutputFile::Kind() const {
     return State->Kind;
+}
+
+bool TOutputFile::Exists() const {
+    return ::GetFileAttributesW(State->Final.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 std::wstring TOutputFile::FinalPath() const {
@@ -300,6 +309,60 @@ int TOutputFile::Write(std::string_view first, std::string_view second,
         ::DeleteFileW(State->Temporary.c_str());
     }
     return error;
+}
+
+int TOutputFile::Stage(std::string_view first, std::string_view second) noexcept {
+    Discard();
+    if (State->Kind == TKind::Directory) {
+        return ERROR_DIRECTORY;
+    }
+    if (State->Kind == TKind::InPlace) {
+        State->StagedFirst = first;
+        State->StagedSecond = second;
+        State->Staged = true;
+        return 0;
+    }
+    const HANDLE file = State->CreateTemporary();
+    if (file == INVALID_HANDLE_VALUE) {
+        return static_cast<int>(::GetLastError());
+    }
+    int error = WriteAll(file, first);
+    if (error == 0) {
+        error = WriteAll(file, second);
+    }
+    if (::CloseHandle(file) == 0 && error == 0) {
+        error = static_cast<int>(::GetLastError());
+    }
+    if (error != 0) {
+        ::DeleteFileW(State->Temporary.c_str());
+        return error;
+    }
+    State->Staged = true;
+    return 0;
+}
+
+int TOutputFile::Publish() noexcept {
+    if (!State->Staged) {
+        return 0;
+    }
+    State->Staged = false;
+    if (State->Kind == TKind::InPlace) {
+        return Write(State->StagedFirst, State->StagedSecond, false);
+    }
+    if (::MoveFileExW(State->Temporary.c_str(), State->Final.c_str(), MOVEFILE_REPLACE_EXISTING) ==
+        0) {
+        const int error = static_cast<int>(::GetLastError());
+        ::DeleteFileW(State->Temporary.c_str());
+        return error;
+    }
+    return 0;
+}
+
+void TOutputFile::Discard() noexcept {
+    if (State->Staged && State->Kind == TKind::Replaced) {
+        ::DeleteFileW(State->Temporary.c_str());
+    }
+    State->Staged = false;
 }
 
 int TOutputFile::Remove() const noexcept {
