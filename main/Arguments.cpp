@@ -1,8 +1,7 @@
 #include "Arguments.h"
 
-#include <sstream>
-
 #include "Errors/Exceptions.h"
+#include "Messages.h"
 #include "Platform/Paths.h"
 #include "Text/ConsoleText.h"
 #include "VolumeParser.h"
@@ -11,15 +10,14 @@ namespace Vantorel {
 
 std::vector<std::wstring> CheckedDirectories(const std::vector<std::wstring>& operands) {
     if (operands.size() < 2) {
-        Kvetra::RaiseAplError(L"Недопустимое количество аргументов. См. Использовние");
+        Kvetra::RaiseAplError(Tr(L"Недопустимое количество аргументов. См. Использовние"));
     }
     std::vector<std::wstring> directories;
     for (std::size_t i = 0; i + 1 < operands.size(); ++i) {
         directories.push_back(operands[i]);
         if (!Kvetra::Platform::PathIsDirectoryW(directories.back())) {
-            std::wostringstream message;
-            message << L"Каталог '" << Kvetra::ShowableText(directories.back()) << L"' не найден";
-            Kvetra::RaiseAplError(message.str());
+            Kvetra::RaiseAplError(
+                Format(Tr(L"Каталог '%s' не найден"), {Kvetra::ShowableText(directories.back())}));
         }
     }
     return directories;
@@ -30,7 +28,7 @@ TVolume CheckedVolume(const std::wstring& argument) {
     volume.Medium = FindMediumType(argument);
     volume.Bytes = volume.Medium != nullptr ? volume.Medium->Capacity : ParseVolume(argument);
     if (volume.Bytes <= 0) {
-        Kvetra::RaiseAplError(L"Желаемый размер должен быть больше нуля");
+        Kvetra::RaiseAplError(Tr(L"Желаемый размер должен быть больше нуля"));
     }
     return volume;
 }

@@ -22,6 +22,7 @@
 #include "Item.h"
 #include "ItemCollection.h"
 #include "Media.h"
+#include "Messages.h"
 #include "OptimalFill.h"
 #include "Options.h"
 #include "PlanLists.h"
@@ -141,7 +142,7 @@ int Show(const TOptions& options) {
     }
     PrintUsage();
     Kvetra::EndConsoleLine();
-    Kvetra::ConsoleWrite(std::cout, g_OptionsHelp);
+    Kvetra::ConsoleWrite(std::cout, Tr(g_OptionsHelp));
     Kvetra::FlushConsole();
     return 0;
 }
@@ -151,10 +152,9 @@ int Show(const TOptions& options) {
 std::int64_t MasteringOverhead(std::int64_t volume) {
     const auto overhead = static_cast<std::int64_t>(IsoSizes().FixedOverhead());
     if (overhead >= volume) {
-        std::wostringstream message;
-        message << L"Желаемый объём меньше служебных данных образа ISO 9660 (" << overhead
-                << L" B)";
-        Kvetra::RaiseAplError(message.str());
+        Kvetra::RaiseAplError(
+            Format(Tr(L"Желаемый объём меньше служебных данных образа ISO 9660 (%s B)"),
+                   {std::to_wstring(overhead)}));
     }
     return overhead;
 }
@@ -167,7 +167,7 @@ constexpr std::int64_t kRenamedAllowance = 2 * 2048;
 // Echoes the volume and, with --iso, what the disc's own structures take of it. Returns the room
 // the search fills.
 std::int64_t ShowVolume(std::int64_t volume, bool iso) {
-    Kvetra::ConsoleWrite(std::cout, "Желаемый объём:  ");
+    Kvetra::ConsoleWrite(std::cout, Tr(L"Желаемый объём:  "));
     WriteSize(std::cout, volume);
     Kvetra::EndConsoleLine();
     if (!iso) {
@@ -176,7 +176,7 @@ std::int64_t ShowVolume(std::int64_t volume, bool iso) {
     // The items count what they take on the disc, and the disc's own structures come off the
     // volume first: what the search fills is the rest.
     const std::int64_t overhead = MasteringOverhead(volume);
-    Kvetra::ConsoleWrite(std::cout, "Из них займут структуры ISO 9660:  ");
+    Kvetra::ConsoleWrite(std::cout, Tr(L"Из них займут структуры ISO 9660:  "));
     WriteSize(std::cout, overhead);
     Kvetra::EndConsoleLine();
     return volume - overhead;
@@ -230,7 +230,7 @@ std::int64_t DivideForMedia(std::vector<TItem>& items, const std::vector<std::ws
             overhead = Kvetra::SaturatingAdd(overhead, folder.Overhead);
         }
         if (overhead >= static_cast<std::uint64_t>(room)) {
-            Kvetra::RaiseAplError(L"Желаемый объём меньше структур разделённых каталогов");
+            Kvetra::RaiseAplError(Tr(L"Желаемый объём меньше структур разделённых каталогов"));
         }
         divided.insert(divided.end(), more.begin(), more.end());
     }
@@ -240,14 +240,14 @@ std::int64_t DivideForMedia(std::vector<TItem>& items, const std::vector<std::ws
     Kvetra::ConsoleWrite(std::cout, "\n");
     Kvetra::ConsoleWrite(std::cout, kHyphenLine);
     Kvetra::ConsoleWrite(std::cout,
-                         "Каталоги больше носителя разделены на части (сколько частей):");
+                         Tr(L"Каталоги больше носителя разделены на части (сколько частей):"));
     std::cout << '\n';
     for (const TDividedFolder& folder : divided) {
         WriteItemName(folder.Name);
         std::cout << '\t' << folder.Pieces << '\n';
     }
     if (overhead > 0) {
-        Kvetra::ConsoleWrite(std::cout, "Их структуры на каждом носителе займут:  ");
+        Kvetra::ConsoleWrite(std::cout, Tr(L"Их структуры на каждом носителе займут:  "));
         WriteSize(std::cout, static_cast<std::int64_t>(overhead));
         std::cout << '\n';
     }
@@ -277,9 +277,9 @@ bool SayLeftOut(const std::vector<TItem>& items, const std::vector<std::wstring>
 void Exclude(const TExclusions& exclusions, std::vector<TItem>& items,
              const std::vector<std::wstring>& directories, const TSizeModel& model) {
     const TExcluded excluded = exclusions.Apply(items, directories, model);
-    Kvetra::ConsoleWrite(std::cout, "Уже записаны, не берутся: файлов/каталогов: ");
+    Kvetra::ConsoleWrite(std::cout, Tr(L"Уже записаны, не берутся: файлов/каталогов: "));
     std::cout << excluded.Items;
-    Kvetra::ConsoleWrite(std::cout, ", всего: ");
+    Kvetra::ConsoleWrite(std::cout, Tr(L", всего: "));
     WriteSize(std::cout, excluded.Bytes);
     Kvetra::EndConsoleLine();
 }
@@ -307,10 +307,9 @@ TSelection SearchOneMedium(const TOptions& options, std::int64_t room, std::vect
     if (list != nullptr) {
         list->Finish();
     }
-    Kvetra::ConsoleWrite(std::cout, fill.Finished
-                                        ? "\nПоиск закончен. Последнее решение оптимальное."
-                                        : "\nПоиск прерван. Последнее решение может быть не "
-                                          "лучшим.");
+    Kvetra::ConsoleWrite(
+        std::cout, fill.Finished ? Tr(L"\nПоиск закончен. Последнее решение оптимальное.")
+                                 : Tr(L"\nПоиск прерван. Последнее решение может быть не лучшим."));
     Kvetra::EndConsoleLine();
     fill.Best.insert(fill.Best.end(), empty.begin(), empty.end());
     return std::move(fill.Best);
@@ -390,7 +389,7 @@ bool Run(const TOptions& options, const std::exception_ptr& optionsError) {
 
     // The search's time starts with its announcement.
     progress->StartSearch();
-    Kvetra::ConsoleWrite(std::cout, "\nНачинаем поиск решений...");
+    Kvetra::ConsoleWrite(std::cout, Tr(L"\nНачинаем поиск решений..."));
     Kvetra::EndConsoleLine();
     if (options.Span) {
         // Ctrl+C keeps the best plan found so far: its lists are written and it is shown, then the
@@ -433,7 +432,7 @@ void ReadDirectories(const std::vector<std::wstring>& directories, std::vector<T
     for (std::size_t k = 0; k < directories.size(); ++k) {
         const std::wstring prefix = ItemNamePrefix(k, directories.size());
         // Announced before it is read: reading a large tree takes a while.
-        Kvetra::ConsoleWrite(std::cout, "Чтение каталога ");
+        Kvetra::ConsoleWrite(std::cout, Tr(L"Чтение каталога "));
         Kvetra::ConsoleWrite(std::cout, prefix);
         Kvetra::ConsoleWrite(std::cout, ": ");
         Kvetra::ConsoleWrite(std::cout, Kvetra::ShowableText(directories[k]));

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
-#include <sstream>
 
 #include "Base/CheckedArithmetic.h"
 #include "Catalog.h"
 #include "Errors/Exceptions.h"
+#include "Messages.h"
 #include "Platform/InputFile.h"
 #include "Platform/Paths.h"
 #include "Platform/SystemError.h"
@@ -94,10 +94,10 @@ std::vector<std::wstring> TExclusions::PathsIn(std::string_view content) {
 void TExclusions::Read(const std::wstring& path) {
     std::string content;
     if (const int error = Kvetra::Platform::ReadWholeFile(path, content); error != 0) {
-        std::wostringstream message;
-        message << L"Не удалось прочитать список '" << Kvetra::ShowableText(path) << L"': "
-                << Kvetra::Platform::SystemErrorText(static_cast<Kvetra::Platform::DWORD>(error));
-        Kvetra::RaiseAplError(message.str());
+        Kvetra::RaiseAplError(Format(
+            Tr(L"Не удалось прочитать список '%s': %s"),
+            {Kvetra::ShowableText(path),
+             Kvetra::Platform::SystemErrorText(static_cast<Kvetra::Platform::DWORD>(error))}));
     }
     for (const std::wstring& named : PathsIn(content)) {
         Named.insert(Kvetra::Platform::ComparablePath(named));

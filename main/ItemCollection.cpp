@@ -16,13 +16,13 @@
 #include <exception>
 #include <limits>
 #include <memory>
-#include <sstream>
 #include <string_view>
 
 #include "Base/CheckedArithmetic.h"
 #include "Base/WorkSharing.h"
 #include "Errors/Exceptions.h"
 #include "FileSystem/TreeWalk.h"
+#include "Messages.h"
 #include "Platform/FileFind.h"
 #include "Platform/Paths.h"
 #include "Platform/SystemError.h"
@@ -43,10 +43,9 @@ using Kvetra::SaturatingAdd;
 // stored as it is, it would turn negative, so it is refused instead.
 std::int64_t ItemSize(std::uint64_t bytes, const std::wstring& directory, std::wstring_view name) {
     if (bytes > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-        std::wostringstream message;
-        message << L"Размер '" << Kvetra::ShowableText(Kvetra::PathBelow(directory, name))
-                << L"' больше " << std::numeric_limits<std::int64_t>::max() << L" B";
-        Kvetra::RaiseAplError(message.str());
+        Kvetra::RaiseAplError(Format(Tr(L"Размер '%s' больше %s B"),
+                                     {Kvetra::ShowableText(Kvetra::PathBelow(directory, name)),
+                                      std::to_wstring(std::numeric_limits<std::int64_t>::max())}));
     }
     return static_cast<std::int64_t>(bytes);
 }

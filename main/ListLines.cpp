@@ -7,6 +7,7 @@
 
 #include "Errors/Exceptions.h"
 #include "GraftPoint.h"
+#include "Messages.h"
 #include "Platform/Paths.h"
 #include "Text/ConsoleOutput.h"
 #include "Text/ConsoleText.h"
@@ -15,18 +16,14 @@ namespace Vantorel {
 namespace {
 
 [[noreturn]] void RaiseLineFeed(const std::wstring& path) {
-    std::wostringstream message;
-    message << L"Путь '" << Kvetra::ShowableText(path)
-            << L"' содержит перевод строки, и список по строкам его не передаст: используйте -0 "
-               L"(--null)";
-    Kvetra::RaiseAplError(message.str());
+    Kvetra::RaiseAplError(Format(Tr(L"Путь '%s' содержит перевод строки, и список по строкам его "
+                                    L"не передаст: используйте -0 (--null)"),
+                                 {Kvetra::ShowableText(path)}));
 }
 
 [[noreturn]] void RaiseUncarried(const std::wstring& path) {
-    std::wostringstream message;
-    message << L"Путь '" << Kvetra::ShowableText(path)
-            << L"' нельзя записать в список для xorriso -path-list";
-    Kvetra::RaiseAplError(message.str());
+    Kvetra::RaiseAplError(Format(Tr(L"Путь '%s' нельзя записать в список для xorriso -path-list"),
+                                 {Kvetra::ShowableText(path)}));
 }
 
 }  // namespace
@@ -53,9 +50,9 @@ void TListLines::CheckNames(std::int64_t room) const {
             RaiseLineFeed(path);
         }
         if (ListForm == TListForm::GraftPoints &&
-            !GraftPointLine(DiscNames != nullptr ? DiscNames->NameOf(item)
-                                                 : std::wstring(EntryName(item)),
-                            path)) {
+            !GraftPointLine(
+                DiscNames != nullptr ? DiscNames->NameOf(item) : std::wstring(EntryName(item)),
+                path)) {
             RaiseUncarried(path);
         }
     }
@@ -97,8 +94,8 @@ void TListLines::SayDuplicateNames(const std::vector<const TSelection*>& positio
         }
         std::sort(from.begin(), from.end());
         std::wostringstream line;
-        line << L"the list holds " << from.size() << L" items named '"
-             << Kvetra::ShowableText(name) << L"' (from directories ";
+        line << L"the list holds " << from.size() << L" items named '" << Kvetra::ShowableText(name)
+             << L"' (from directories ";
         for (std::size_t k = 0; k < from.size(); ++k) {
             line << (k == 0 ? L"" : k + 1 == from.size() ? L" and " : L", ") << from[k];
         }

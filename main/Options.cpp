@@ -6,6 +6,7 @@
 
 #include "Errors/Exceptions.h"
 #include "ListPattern.h"
+#include "Messages.h"
 #include "Text/ConsoleText.h"
 
 namespace Vantorel {
@@ -49,28 +50,23 @@ constexpr TOptionSpec kOptions[] = {
 };
 
 [[noreturn]] void RaiseUnknown(std::wstring_view option) {
-    std::wostringstream message;
-    message << L"Неизвестный параметр '" << Kvetra::ShowableText(option) << L"'. См. "
-            << L"vantorel --help";
-    Kvetra::RaiseAplError(message.str());
+    Kvetra::RaiseAplError(Format(Tr(L"Неизвестный параметр '%s'. См. vantorel --help"),
+                                 {Kvetra::ShowableText(option)}));
 }
 
 [[noreturn]] void RaiseMissingValue(std::wstring_view option) {
-    std::wostringstream message;
-    message << L"Параметру '" << Kvetra::ShowableText(option) << L"' нужно значение";
-    Kvetra::RaiseAplError(message.str());
+    Kvetra::RaiseAplError(
+        Format(Tr(L"Параметру '%s' нужно значение"), {Kvetra::ShowableText(option)}));
 }
 
 [[noreturn]] void RaiseUnwantedValue(std::wstring_view option) {
-    std::wostringstream message;
-    message << L"Параметр '" << Kvetra::ShowableText(option) << L"' не принимает значения";
-    Kvetra::RaiseAplError(message.str());
+    Kvetra::RaiseAplError(
+        Format(Tr(L"Параметр '%s' не принимает значения"), {Kvetra::ShowableText(option)}));
 }
 
 [[noreturn]] void RaiseAmbiguous(std::wstring_view option) {
-    std::wostringstream message;
-    message << L"Неоднозначный параметр '" << Kvetra::ShowableText(option) << L"'";
-    Kvetra::RaiseAplError(message.str());
+    Kvetra::RaiseAplError(
+        Format(Tr(L"Неоднозначный параметр '%s'"), {Kvetra::ShowableText(option)}));
 }
 
 const TOptionSpec* FindShort(wchar_t letter) {
@@ -231,58 +227,59 @@ TOptions ParseOptions(const std::vector<std::wstring>& arguments, bool permute) 
 
     // What the list options shape is the list that -o writes: alone they would do nothing.
     if (!options.Output && (nullSeen || graftSeen)) {
-        Kvetra::RaiseAplError(nullSeen ? L"Параметр '--null' действует только вместе с '--output'"
-                                       : L"Параметр '--graft-points' действует только вместе с "
-                                         L"'--output'");
+        Kvetra::RaiseAplError(Format(Tr(L"Параметр '%s' действует только вместе с '--output'"),
+                                     {nullSeen ? L"--null" : L"--graft-points"}));
     }
     if (nullSeen && graftSeen) {
         // A graft-point list is read line by line; a zero byte cannot end its lines.
-        Kvetra::RaiseAplError(L"Параметры '--null' и '--graft-points' несовместимы");
+        Kvetra::RaiseAplError(Tr(L"Параметры '--null' и '--graft-points' несовместимы"));
     }
+    const auto raiseEmpty = [](std::wstring_view option) {
+        Kvetra::RaiseAplError(Format(Tr(L"Имя файла для '%s' не может быть пустым"), {option}));
+    };
     if (options.Output && options.Output->empty()) {
-        Kvetra::RaiseAplError(L"Имя файла для '--output' не может быть пустым");
+        raiseEmpty(L"--output");
     }
     if (options.Catalog && options.Catalog->empty()) {
-        Kvetra::RaiseAplError(L"Имя файла для '--catalog' не может быть пустым");
+        raiseEmpty(L"--catalog");
     }
     if (std::any_of(options.ExcludeFrom.begin(), options.ExcludeFrom.end(),
                     [](const std::wstring& path) { return path.empty(); })) {
-        Kvetra::RaiseAplError(L"Имя файла для '--exclude-from' не может быть пустым");
+        raiseEmpty(L"--exclude-from");
     }
     if (options.Span && options.Output && !IsListPattern(*options.Output)) {
         // Each medium has a list of its own: one name for all would keep only the last.
-        std::wostringstream message;
-        message << L"С '--span' имя файла для '--output' должно содержать %d (номер носителя): '"
-                << Kvetra::ShowableText(*options.Output) << L"'";
-        Kvetra::RaiseAplError(message.str());
+        Kvetra::RaiseAplError(Format(
+            Tr(L"С '--span' имя файла для '--output' должно содержать %%d (номер носителя): '%s'"),
+            {Kvetra::ShowableText(*options.Output)}));
     }
     return options;
 }
 
-const char* const g_OptionsHelp =
-    "Параметры (в любом месте до --):\n"
-    "  -o, --output=ФАЙЛ   записывать выбранные элементы в ФАЙЛ, по пути в строке\n"
-    "  -0, --null          завершать пути в ФАЙЛЕ нулевым байтом (xargs -0)\n"
-    "  -g, --graft-points  писать ФАЙЛ для xorriso -graft-points -path-list\n"
-    "  -i, --iso           считать размеры как в образе ISO 9660 (xorriso -r -J);\n"
-    "                      так и без параметра, если носитель назван по имени\n"
-    "      --no-iso        считать собственные размеры файлов\n"
-    "  -s, --span          на наименьшее число носителей; в имени ФАЙЛА %d\n"
-    "  -b, --brief         показать только итоговое решение, без частных\n"
-    "  -x, --exclude-from=СПИСОК  не брать то, что уже записано по СПИСКУ\n"
-    "                      (список прежнего запуска или каталог; можно несколько)\n"
-    "      --catalog=ФАЙЛ  дописать в ФАЙЛ опись того, что попало на носители\n"
-    "  -q, --quiet         не показывать ход чтения и поиска\n"
-    "  -h, --help          показать эту справку и выйти\n"
-    "  -V, --version       показать версию и выйти\n"
-    "  --                  дальше только каталоги и объём\n"
-    "\n"
-    "Несколько носителей (--span): все элементы на как можно меньшем числе\n"
-    "носителей; итог показывает нижнюю границу их числа. Носители идут от самого\n"
-    "полного, и носитель 1 уже не то, что даёт поиск без параметра.\n"
-    "Например, фильмы на диски BD-R, размеры как в образе, списки для xorriso:\n"
-    "      vantorel --span --iso -g -o bd%d.list ~/Films 25025314816\n"
-    "\n"
-    "Коды завершения: 0 - успех, 1 - ошибка, 2 - не всё удалось прочитать.\n";
+const wchar_t* const g_OptionsHelp =
+    L"Параметры (в любом месте до --):\n"
+    L"  -o, --output=ФАЙЛ   записывать выбранные элементы в ФАЙЛ, по пути в строке\n"
+    L"  -0, --null          завершать пути в ФАЙЛЕ нулевым байтом (xargs -0)\n"
+    L"  -g, --graft-points  писать ФАЙЛ для xorriso -graft-points -path-list\n"
+    L"  -i, --iso           считать размеры как в образе ISO 9660 (xorriso -r -J);\n"
+    L"                      так и без параметра, если носитель назван по имени\n"
+    L"      --no-iso        считать собственные размеры файлов\n"
+    L"  -s, --span          на наименьшее число носителей; в имени ФАЙЛА %d\n"
+    L"  -b, --brief         показать только итоговое решение, без частных\n"
+    L"  -x, --exclude-from=СПИСОК  не брать то, что уже записано по СПИСКУ\n"
+    L"                      (список прежнего запуска или каталог; можно несколько)\n"
+    L"      --catalog=ФАЙЛ  дописать в ФАЙЛ опись того, что попало на носители\n"
+    L"  -q, --quiet         не показывать ход чтения и поиска\n"
+    L"  -h, --help          показать эту справку и выйти\n"
+    L"  -V, --version       показать версию и выйти\n"
+    L"  --                  дальше только каталоги и объём\n"
+    L"\n"
+    L"Несколько носителей (--span): все элементы на как можно меньшем числе\n"
+    L"носителей; итог показывает нижнюю границу их числа. Носители идут от самого\n"
+    L"полного, и носитель 1 уже не то, что даёт поиск без параметра.\n"
+    L"Например, фильмы на диски BD-R, размеры как в образе, списки для xorriso:\n"
+    L"      vantorel --span --iso -g -o bd%d.list ~/Films 25025314816\n"
+    L"\n"
+    L"Коды завершения: 0 - успех, 1 - ошибка, 2 - не всё удалось прочитать.\n";
 
 }  // namespace Vantorel

@@ -39,7 +39,8 @@ struct TOptions {
 // that make no sense together.
 TOptions ParseOptions(const std::vector<std::wstring>& arguments, bool permute = true);
 
-// The options, one per line, as --help shows them after the banner.
-extern const char* const g_OptionsHelp;
+// The options, one per line, as --help shows them after the banner (in Russian; Tr gives the
+// language of the messages).
+extern const wchar_t* const g_OptionsHelp;
 
 }  // namespace Vantorel

@@ -1,8 +1,7 @@
 #include "OutputTarget.h"
 
-#include <sstream>
-
 #include "Errors/Exceptions.h"
+#include "Messages.h"
 #include "Platform/Paths.h"
 #include "Platform/SystemError.h"
 #include "Text/ConsoleText.h"
@@ -11,20 +10,18 @@ namespace Vantorel {
 namespace {
 
 [[noreturn]] void RaiseInsideDirectory(const std::wstring& path, const std::wstring& directory) {
-    std::wostringstream message;
-    message << L"Список '" << Kvetra::ShowableText(path) << L"' лежит внутри каталога '"
-            << Kvetra::ShowableText(directory)
-            << L"', который читается: он стал бы одним из файлов или изменил бы их размер";
-    Kvetra::RaiseAplError(message.str());
+    Kvetra::RaiseAplError(Format(Tr(L"Список '%s' лежит внутри каталога '%s', который читается: он "
+                                    L"стал бы одним из файлов или изменил бы их размер"),
+                                 {Kvetra::ShowableText(path), Kvetra::ShowableText(directory)}));
 }
 
 }  // namespace
 
 void RaiseWriteError(const std::wstring& path, int error) {
-    std::wostringstream message;
-    message << L"Не удалось записать список '" << Kvetra::ShowableText(path) << L"': "
-            << Kvetra::Platform::SystemErrorText(static_cast<Kvetra::Platform::DWORD>(error));
-    Kvetra::RaiseAplError(message.str());
+    Kvetra::RaiseAplError(
+        Format(Tr(L"Не удалось записать список '%s': %s"),
+               {Kvetra::ShowableText(path),
+                Kvetra::Platform::SystemErrorText(static_cast<Kvetra::Platform::DWORD>(error))}));
 }
 
 void CheckOutputTarget(const Kvetra::Platform::TOutputFile& file, const std::wstring& path,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "Messages.h"
 #include "Platform/CodePage.h"
 #include "Platform/StandardStreams.h"
 #include "SizeFormatter.h"
@@ -168,25 +169,25 @@ std::wstring TProgressLine::ReadingText(std::uint64_t entries, std::uint64_t byt
     // A tab is harmless but takes an unknown width; the line counts its characters to clear them.
     std::wstring shown = Kvetra::ShowableText(directory);
     std::replace(shown.begin(), shown.end(), L'\t', L' ');
-    return Fitted(L"Прочитано " + Grouped(entries) + L" эл., " + ShortSize(shownBytes) + L": ",
+    return Fitted(Format(Tr(L"Прочитано %s эл., %s: "), {Grouped(entries), ShortSize(shownBytes)}),
                   shown, columns);
 }
 
 std::wstring TProgressLine::SearchingText(std::uint64_t visited, std::chrono::milliseconds elapsed,
                                           std::int64_t best, int columns) {
-    return Fitted(L"Поиск: " + Grouped(visited) + L" комбинаций за " +
-                      std::to_wstring(elapsed.count() / 1000) + L" с, лучший остаток " +
-                      ShortSize(best),
-                  L"", columns);
+    return Fitted(
+        Format(Tr(L"Поиск: %s комбинаций за %s с, лучший остаток %s"),
+               {Grouped(visited), std::to_wstring(elapsed.count() / 1000), ShortSize(best)}),
+        L"", columns);
 }
 
 std::wstring TProgressLine::PlanningText(std::size_t media, std::size_t bound,
                                          const std::wstring& what,
                                          std::chrono::milliseconds elapsed, int columns) {
-    std::wstring text = L"Распределение: носителей " + Grouped(media) + L", нижняя граница ";
-    text += bound == 0 ? std::wstring(L"?") : Grouped(bound);
-    text += L", " + std::to_wstring(elapsed.count() / 1000) + L" с, " + what;
-    return Fitted(text, L"", columns);
+    return Fitted(Format(Tr(L"Распределение: носителей %s, нижняя граница %s, %s с, %s"),
+                         {Grouped(media), bound == 0 ? std::wstring(L"?") : Grouped(bound),
+                          std::to_wstring(elapsed.count() / 1000), what}),
+                  L"", columns);
 }
 
 }  // namespace Vantorel

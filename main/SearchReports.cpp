@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "Base/CheckedArithmetic.h"
+#include "Messages.h"
 #include "Platform/CodePage.h"
 #include "Platform/Termination.h"
 #include "SizeFormatter.h"
@@ -56,7 +57,8 @@ void ReportOversized(const std::vector<TItem>& items, std::int64_t volume) {
             Kvetra::ConsoleWrite(std::cout, "\n");
             Kvetra::ConsoleWrite(std::cout, kHyphenLine);
             Kvetra::ConsoleWrite(
-                std::cout, "Обнаружены файлы/каталоги которые не поместятся в заданный объём:");
+                std::cout,
+                Tr(L"Обнаружены файлы/каталоги которые не поместятся в заданный объём:"));
             std::cout << '\n';
             any = true;
         }
@@ -80,9 +82,9 @@ void PrintSolution(std::int64_t remainder, const TSelection& selection,
         }
     }
 
-    Kvetra::ConsoleWrite(std::cout, "\n----- Найдено частное решение -----");
+    Kvetra::ConsoleWrite(std::cout, Tr(L"\n----- Найдено частное решение -----"));
     std::cout << '\n';
-    Kvetra::ConsoleWrite(std::cout, "Осталось не использованно: ");
+    Kvetra::ConsoleWrite(std::cout, Tr(L"Осталось не использованно: "));
     WriteSize(std::cout, remainder);
     std::cout << '\n';
     if (lines != nullptr) {
@@ -99,7 +101,7 @@ void PrintSolution(std::int64_t remainder, const TSelection& selection,
             std::cout << '\n';
         }
     }
-    Kvetra::ConsoleWrite(std::cout, "Всего: ");
+    Kvetra::ConsoleWrite(std::cout, Tr(L"Всего: "));
     WriteSize(std::cout, total);
     std::cout << '\n';
     WriteWhole();

@@ -3,6 +3,7 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "Messages.h"
 #include "Platform/Termination.h"
 #include "Search.h"
 #include "SearchReports.h"
@@ -28,18 +29,18 @@ void WriteWhole() {
 
 void PrintMedium(std::size_t number, const TMedium& medium, std::int64_t volume,
                  const std::vector<TItem>& items) {
-    Kvetra::ConsoleWrite(std::cout, "\n----- Носитель ");
+    Kvetra::ConsoleWrite(std::cout, Tr(L"\n----- Носитель "));
     std::cout << number;
     Kvetra::ConsoleWrite(std::cout, " -----");
     std::cout << '\n';
-    Kvetra::ConsoleWrite(std::cout, "Осталось не использованно: ");
+    Kvetra::ConsoleWrite(std::cout, Tr(L"Осталось не использованно: "));
     WriteSize(std::cout, volume - medium.Total);
     std::cout << '\n';
     for (const std::size_t position : medium.Items) {
         WriteItemName(items[position].Name);
         std::cout << '\n';
     }
-    Kvetra::ConsoleWrite(std::cout, "Всего: ");
+    Kvetra::ConsoleWrite(std::cout, Tr(L"Всего: "));
     WriteSize(std::cout, medium.Total);
     std::cout << '\n';
     WriteWhole();
@@ -55,17 +56,17 @@ void PrintSpanPlan(const TSpanPlan& plan, const std::vector<TItem>& items) {
 
     Kvetra::ConsoleWrite(std::cout, "\n");
     Kvetra::ConsoleWrite(std::cout, kHyphenLine);
-    Kvetra::ConsoleWrite(std::cout, "Распределение по носителям:");
+    Kvetra::ConsoleWrite(std::cout, Tr(L"Распределение по носителям:"));
     std::cout << '\n';
     for (std::size_t k = 0; k < count; ++k) {
         const TMedium& medium = plan.Media[k];
-        Kvetra::ConsoleWrite(std::cout, "Носитель ");
+        Kvetra::ConsoleWrite(std::cout, Tr(L"Носитель "));
         std::cout << k + 1;
-        Kvetra::ConsoleWrite(std::cout, ": файлов/каталогов: ");
+        Kvetra::ConsoleWrite(std::cout, Tr(L": файлов/каталогов: "));
         std::cout << medium.Items.size();
-        Kvetra::ConsoleWrite(std::cout, ", всего: ");
+        Kvetra::ConsoleWrite(std::cout, Tr(L", всего: "));
         WriteSize(std::cout, medium.Total);
-        Kvetra::ConsoleWrite(std::cout, ", осталось не использованно: ");
+        Kvetra::ConsoleWrite(std::cout, Tr(L", осталось не использованно: "));
         WriteSize(std::cout, plan.Volume - medium.Total);
         std::cout << '\n';
         if ((k + 1) % kLinesAtOnce == 0) {
@@ -73,36 +74,37 @@ void PrintSpanPlan(const TSpanPlan& plan, const std::vector<TItem>& items) {
         }
     }
     if (plan.EmptyItems > 0 && count > 0) {
-        Kvetra::ConsoleWrite(std::cout, "Файлов/каталогов нулевого размера: ");
+        Kvetra::ConsoleWrite(std::cout, Tr(L"Файлов/каталогов нулевого размера: "));
         std::cout << plan.EmptyItems;
-        Kvetra::ConsoleWrite(std::cout, ", они добавлены к носителю 1.");
+        Kvetra::ConsoleWrite(std::cout, Tr(L", они добавлены к носителю 1."));
         std::cout << '\n';
     }
     if (!plan.Oversized.empty()) {
         Kvetra::ConsoleWrite(std::cout,
-                             "Файлов/каталогов, которые не поместятся ни на один носитель: ");
+                             Tr(L"Файлов/каталогов, которые не поместятся ни на один носитель: "));
         std::cout << plan.Oversized.size();
         std::cout << '\n';
     }
-    Kvetra::ConsoleWrite(std::cout, "Использовано носителей: ");
+    Kvetra::ConsoleWrite(std::cout, Tr(L"Использовано носителей: "));
     std::cout << count;
     std::cout << '\n';
     if (plan.Stopped) {
         Kvetra::ConsoleWrite(std::cout,
-                             "Поиск прерван: показано лучшее распределение из найденных.");
+                             Tr(L"Поиск прерван: показано лучшее распределение из найденных."));
         std::cout << '\n';
     }
     if (count > 0) {
-        Kvetra::ConsoleWrite(std::cout, "Нижняя граница числа носителей: ");
+        Kvetra::ConsoleWrite(std::cout, Tr(L"Нижняя граница числа носителей: "));
         std::cout << plan.LowerBound;
         if (count <= plan.LowerBound) {
             Kvetra::ConsoleWrite(
                 std::cout,
-                ", так что меньшим числом носителей не обойтись ни при каком распределении.");
+                Tr(L", так что меньшим числом носителей не обойтись ни при каком распределении."));
         } else {
-            Kvetra::ConsoleWrite(std::cout, ", на ");
+            Kvetra::ConsoleWrite(std::cout, Tr(L", на "));
             std::cout << count - plan.LowerBound;
-            Kvetra::ConsoleWrite(std::cout, " меньше: возможно, это распределение не минимальное.");
+            Kvetra::ConsoleWrite(std::cout,
+                                 Tr(L" меньше: возможно, это распределение не минимальное."));
         }
         std::cout << '\n';
     }
@@ -113,17 +115,17 @@ void PrintSpanPlan(const TSpanPlan& plan, const std::vector<TItem>& items) {
 std::wstring SpanMethodText(ESpanMethod method) {
     switch (method) {
         case ESpanMethod::FirstFit:
-            return L"первый подходящий";
+            return std::wstring(Tr(L"первый подходящий"));
         case ESpanMethod::BestFit:
-            return L"наилучший подходящий";
+            return std::wstring(Tr(L"наилучший подходящий"));
         case ESpanMethod::Exchange:
-            return L"обмен между носителями";
+            return std::wstring(Tr(L"обмен между носителями"));
         case ESpanMethod::MinimumSlack:
-            return L"наименьший остаток";
+            return std::wstring(Tr(L"наименьший остаток"));
         case ESpanMethod::Exact:
-            return L"точный поиск";
+            return std::wstring(Tr(L"точный поиск"));
         case ESpanMethod::Bound:
-            return L"нижняя граница";
+            return std::wstring(Tr(L"нижняя граница"));
     }
     throw std::invalid_argument("unknown planning method");
 }

@@ -2,12 +2,15 @@
 
 #include <iostream>
 
+#include "Messages.h"
 #include "Text/ConsoleText.h"
 
 namespace Vantorel {
+namespace {
 
-const std::wstring g_UsageBanner =
-    L"Vantorel v" VANTOREL_VERSION L"\n"
+// The banner below its first line, which names the program and its version (no translation has
+// to follow the version).
+constexpr const wchar_t* kBannerBody =
     L"Copyright (C) 2026 The Vantorel developers\n"
     L"Программа помогает оптимально заполнить емкость CD, DVD дисков или других\n"
     L"носителей при записи данных на них. Она сканирует каталог и вычисляет\n"
@@ -26,8 +29,13 @@ const std::wstring g_UsageBanner =
     L"      текущее решение, скопируйте его и закройте программу,\n"
     L"      нажав CTRL+C или CTRL+BREAK.\n";
 
+}  // namespace
+
+const std::wstring g_UsageBanner = std::wstring(L"Vantorel v" VANTOREL_VERSION L"\n") + kBannerBody;
+
 std::ostream& PrintUsage() {
-    return Kvetra::ConsoleWrite(std::cout, g_UsageBanner);
+    return Kvetra::ConsoleWrite(
+        std::cout, L"Vantorel v" VANTOREL_VERSION L"\n" + std::wstring(Tr(kBannerBody)));
 }
 
 }  // namespace Vantorel

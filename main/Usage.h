@@ -9,7 +9,8 @@ namespace Vantorel {
 // with a newline.
 extern const std::wstring g_UsageBanner;
 
-// Writes the banner to the console stream in one piece and returns the console stream.
+// Writes the banner, in the language of the messages (Messages.h), to the console stream in one
+// piece and returns the console stream.
 std::ostream& PrintUsage();
 
 }  // namespace Vantorel

@@ -1,10 +1,10 @@
 #include "VolumeParser.h"
 
 #include <cstddef>
-#include <sstream>
 
 #include "Base/CheckedArithmetic.h"
 #include "Errors/Exceptions.h"
+#include "Messages.h"
 #include "Platform/CodePage.h"
 #include "SizeUnits.h"
 #include "Text/ConsoleText.h"
@@ -18,17 +18,13 @@ std::wstring LowerCased(std::wstring text) {
 }
 
 [[noreturn]] void RaiseConversionError(const std::wstring& argument) {
-    std::wostringstream message;
-    message << L"Ошибка при преобразовании параметра '" << Kvetra::ShowableText(argument)
-            << L"' в число";
-    Kvetra::RaiseAplError(message.str());
+    Kvetra::RaiseAplError(Format(Tr(L"Ошибка при преобразовании параметра '%s' в число"),
+                                 {Kvetra::ShowableText(argument)}));
 }
 
 [[noreturn]] void RaiseUnitError(const std::wstring& argument) {
-    std::wostringstream message;
-    message << L"Ошибка при определении единиц измерения параметра '"
-            << Kvetra::ShowableText(argument) << L"'";
-    Kvetra::RaiseAplError(message.str());
+    Kvetra::RaiseAplError(Format(Tr(L"Ошибка при определении единиц измерения параметра '%s'"),
+                                 {Kvetra::ShowableText(argument)}));
 }
 
 }  // namespace

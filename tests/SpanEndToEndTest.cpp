@@ -122,7 +122,8 @@ TEST_F(Span, AListNameWithoutTheMediumNumberIsRefusedBeforeReading) {
     EXPECT_EQ(result.ExitCode, 1);
     EXPECT_EQ(MaskTimes(result.Output),
               Transcript(Record("main/Options.cpp",
-                                SourceLineOf("main/Options.cpp", {"'--span'", "RaiseAplError"}),
+                                SourceLineOf("main/Options.cpp",
+                                             {"IsListPattern(*options.Output)", "RaiseAplError"}),
                                 "С '--span' имя файла для '--output' должно содержать %d (номер "
                                 "носителя): 'plan.list'")));
 }

@@ -15,8 +15,8 @@ const char* TSilentException::what() const noexcept {
     return "Kvetra::TSilentException";
 }
 
-void RaiseAplError(const std::wstring& message, std::source_location where) {
-    const std::string ansi = WideToAnsi(message);
+void RaiseAplError(std::wstring_view message, std::source_location where) {
+    const std::string ansi = WideToAnsi(std::wstring(message));
     throw TAplThrowException(ansi.c_str(), where.file_name(), static_cast<int>(where.line()));
 }
 

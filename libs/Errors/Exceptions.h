@@ -4,6 +4,7 @@
 #include <exception>
 #include <source_location>
 #include <string>
+#include <string_view>
 
 namespace Kvetra {
 
@@ -32,7 +33,7 @@ class TSilentException : public std::exception {
 
 // Raises a TAplThrowException whose message is the wide text converted to the ANSI code page, so
 // characters the code page lacks are already replaced. The location defaults to the caller's.
-[[noreturn]] void RaiseAplError(const std::wstring& message,
+[[noreturn]] void RaiseAplError(std::wstring_view message,
                                 std::source_location where = std::source_location::current());
 
 }  // namespace Kvetra

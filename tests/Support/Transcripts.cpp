@@ -13,19 +13,20 @@ std::string Record(const std::string& file, int line, const std::string& message
 
 std::string ArgumentCountRecord() {
     return Record("main/Arguments.cpp",
-                  SourceLineOf("main/Arguments.cpp", {"Недопустимое количество аргументов"}),
+                  SourceLineOf("main/Arguments.cpp", {"operands.size() < 2", "RaiseAplError"}),
                   "Недопустимое количество аргументов. См. Использовние");
 }
 
 std::string MissingDirectoryRecord(const std::string& shownAs) {
     return Record("main/Arguments.cpp",
-                  SourceLineOf("main/Arguments.cpp", {"L\"Каталог '\"", "RaiseAplError"}),
+                  SourceLineOf("main/Arguments.cpp",
+                               {"PathIsDirectoryW(directories.back())", "RaiseAplError"}),
                   "Каталог '" + shownAs + "' не найден");
 }
 
 std::string NotPositiveRecord() {
     return Record("main/Arguments.cpp",
-                  SourceLineOf("main/Arguments.cpp", {"Желаемый размер должен быть больше нуля"}),
+                  SourceLineOf("main/Arguments.cpp", {"volume.Bytes <= 0", "RaiseAplError"}),
                   "Желаемый размер должен быть больше нуля");
 }
 

@@ -109,7 +109,7 @@ ln -s ../Films "$tree/Links/films"
 printf 'keys typed ahead\n' >"$work/piped-input"
 
 banner >"$work/no-arguments.txt"
-record main/Arguments.cpp "$(line_of main/Arguments.cpp 'Недопустимое количество аргументов')" \
+record main/Arguments.cpp "$(line_of main/Arguments.cpp 'operands.size() < 2' RaiseAplError)" \
     'Недопустимое количество аргументов. См. Использовние' >>"$work/no-arguments.txt"
 printf '\nPress any Key...\n' >>"$work/no-arguments.txt"
 check no-arguments 1 "$work/no-arguments.txt" "$work/empty-input"
@@ -159,7 +159,7 @@ check brief-run 0 "$work/brief-run.txt" "$work/empty-input" --brief Films Music 
 } >"$work/links.txt"
 check links-never-followed 0 "$work/links.txt" "$work/empty-input" Links 1000
 
-missing_line=$(line_of main/Arguments.cpp "L\"Каталог '\"" RaiseAplError)
+missing_line=$(line_of main/Arguments.cpp 'PathIsDirectoryW(directories.back())' RaiseAplError)
 {
     banner
     record main/Arguments.cpp "$missing_line" "Каталог 'Нет такого' не найден"
