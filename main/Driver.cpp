@@ -425,6 +425,23 @@ bool Run(const TOptions& options, const std::exception_ptr& optionsError) {
     return readReport.Incomplete();
 }
 
+// The language of every text: --lang's, or the environment's VANTOREL_LANG, or Russian. A
+// language the program does not speak, asked for with --lang, is an error once the banner is out;
+// in the environment it is passed over.
+void ChooseLanguage(const std::vector<std::wstring>& arguments) {
+    TLanguage language = TLanguage::Russian;
+    if (const std::optional<std::wstring> asked = LanguageOption(arguments)) {
+        if (LanguageOfName(*asked, language)) {
+            SetLanguage(language);
+        }
+    } else if (const std::optional<std::wstring> environment =
+                   Kvetra::Platform::EnvironmentVariable(L"VANTOREL_LANG")) {
+        if (LanguageOfName(*environment, language)) {
+            SetLanguage(language);
+        }
+    }
+}
+
 }  // namespace
 
 void ReadDirectories(const std::vector<std::wstring>& directories, std::vector<TItem>& items,
@@ -467,6 +484,7 @@ int WideMain(int argc, const wchar_t* const argv[]) {
     const Kvetra::TConsoleOutput output;
     try {
         const std::vector<std::wstring> arguments(argv + std::min(argc, 1), argv + argc);
+        ChooseLanguage(arguments);
         TOptions options;
         std::exception_ptr optionsError;
         try {

@@ -25,6 +25,8 @@ enum class TOptionId {
     Brief,
     ExcludeFrom,
     Catalog,
+    Json,
+    Language,
 };
 
 struct TOptionSpec {
@@ -47,6 +49,8 @@ constexpr TOptionSpec kOptions[] = {
     {TOptionId::Brief, L'b', L"brief", false},              // only the final selection
     {TOptionId::ExcludeFrom, L'x', L"exclude-from", true},  // what earlier media hold
     {TOptionId::Catalog, L'\0', L"catalog", true},          // a catalog to add the media to
+    {TOptionId::Json, L'\0', L"json", false},               // the result as JSON
+    {TOptionId::Language, L'\0', L"lang", true},            // the language of the texts
 };
 
 [[noreturn]] void RaiseUnknown(std::wstring_view option) {
@@ -146,6 +150,12 @@ bool Apply(const TOptionSpec& spec, const std::wstring& value, TOptions& options
             break;
         case TOptionId::Catalog:
             options.Catalog = value;
+            break;
+        case TOptionId::Json:
+            options.Json = true;
+            break;
+        case TOptionId::Language:
+            options.Language = value;
             break;
     }
     return false;
@@ -247,6 +257,10 @@ TOptions ParseOptions(const std::vector<std::wstring>& arguments, bool permute) 
                     [](const std::wstring& path) { return path.empty(); })) {
         raiseEmpty(L"--exclude-from");
     }
+    if (TLanguage language{}; options.Language && !LanguageOfName(*options.Language, language)) {
+        Kvetra::RaiseAplError(Format(Tr(L"Язык '%s' не поддерживается: есть ru и en"),
+                                     {Kvetra::ShowableText(*options.Language)}));
+    }
     if (options.Span && options.Output && !IsListPattern(*options.Output)) {
         // Each medium has a list of its own: one name for all would keep only the last.
         Kvetra::RaiseAplError(Format(
@@ -254,6 +268,32 @@ TOptions ParseOptions(const std::vector<std::wstring>& arguments, bool permute) 
             {Kvetra::ShowableText(*options.Output)}));
     }
     return options;
+}
+
+std::optional<std::wstring> LanguageOption(const std::vector<std::wstring>& arguments) {
+    std::optional<std::wstring> language;
+    for (std::size_t k = 0; k < arguments.size(); ++k) {
+        const std::wstring_view argument = arguments[k];
+        if (argument == L"--") {
+            break;
+        }
+        if (!argument.starts_with(L"--")) {
+            continue;
+        }
+        const std::wstring_view body = argument.substr(2);
+        const std::size_t equals = body.find(L'=');
+        const std::wstring_view name = body.substr(0, equals);
+        // No other long option begins as "lang" does, so any beginning of it names it.
+        if (name.empty() || !std::wstring_view(L"lang").starts_with(name)) {
+            continue;
+        }
+        if (equals != std::wstring_view::npos) {
+            language = std::wstring(body.substr(equals + 1));
+        } else if (k + 1 < arguments.size()) {
+            language = arguments[++k];
+        }
+    }
+    return language;
 }
 
 const wchar_t* const g_OptionsHelp =
@@ -267,18 +307,23 @@ const wchar_t* const g_OptionsHelp =
     L"  -s, --span          на наименьшее число носителей; в имени ФАЙЛА %d\n"
     L"  -b, --brief         показать только итоговое решение, без частных\n"
     L"  -x, --exclude-from=СПИСОК  не брать то, что уже записано по СПИСКУ\n"
-    L"                      (список прежнего запуска или каталог; можно несколько)\n"
+    L"                      (список прежнего запуска или опись; можно несколько)\n"
     L"      --catalog=ФАЙЛ  дописать в ФАЙЛ опись того, что попало на носители\n"
+    L"      --json          итог одним документом JSON на стандартный вывод\n"
+    L"      --lang=ЯЗЫК     язык текстов: ru или en (или переменная VANTOREL_LANG)\n"
     L"  -q, --quiet         не показывать ход чтения и поиска\n"
     L"  -h, --help          показать эту справку и выйти\n"
     L"  -V, --version       показать версию и выйти\n"
     L"  --                  дальше только каталоги и объём\n"
     L"\n"
+    L"Объём - число с единицей (b, kb, mb, gb, tb) или носитель: cd74, cd80, dvd+r,\n"
+    L"dvd-r, dvd-r-dl, dvd+r-dl, bd25, bd50, bd100, bd128 (размеры как в образе).\n"
+    L"\n"
     L"Несколько носителей (--span): все элементы на как можно меньшем числе\n"
     L"носителей; итог показывает нижнюю границу их числа. Носители идут от самого\n"
     L"полного, и носитель 1 уже не то, что даёт поиск без параметра.\n"
-    L"Например, фильмы на диски BD-R, размеры как в образе, списки для xorriso:\n"
-    L"      vantorel --span --iso -g -o bd%d.list ~/Films 25025314816\n"
+    L"Например, фильмы на диски BD-R, списки для xorriso:\n"
+    L"      vantorel --span -g -o bd%d.list ~/Films bd25\n"
     L"\n"
     L"Коды завершения: 0 - успех, 1 - ошибка, 2 - не всё удалось прочитать.\n";
 

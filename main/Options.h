@@ -21,6 +21,8 @@ struct TOptions {
     bool Brief = false;                     // -b, --brief: only the final selection is shown
     std::vector<std::wstring> ExcludeFrom;  // -x, --exclude-from: lists of what is written already
     std::optional<std::wstring> Catalog;    // --catalog: the catalog the media are added to
+    bool Json = false;                      // --json: the result as one JSON document
+    std::optional<std::wstring> Language;   // --lang: the language of the texts
     // The operands, in order: the directories, then the volume.
     std::vector<std::wstring> Arguments;
 };
@@ -38,6 +40,11 @@ struct TOptions {
 // option, an option without its value, a value given to an option that takes none, and options
 // that make no sense together.
 TOptions ParseOptions(const std::vector<std::wstring>& arguments, bool permute = true);
+
+// The value of --lang (or of any unambiguous beginning of it) among arguments before "--", the
+// last one given; nothing when there is none. Read before anything else, so that even the record of
+// a wrong option is in the language asked for.
+std::optional<std::wstring> LanguageOption(const std::vector<std::wstring>& arguments);
 
 // The options, one per line, as --help shows them after the banner (in Russian; Tr gives the
 // language of the messages).

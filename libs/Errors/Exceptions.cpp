@@ -15,9 +15,9 @@ const char* TSilentException::what() const noexcept {
     return "Kvetra::TSilentException";
 }
 
-void RaiseAplError(std::wstring_view message, std::source_location where) {
+void RaiseAplError(std::wstring_view message, const char* sourceFile, int sourceLine) {
     const std::string ansi = WideToAnsi(std::wstring(message));
-    throw TAplThrowException(ansi.c_str(), where.file_name(), static_cast<int>(where.line()));
+    throw TAplThrowException(ansi.c_str(), sourceFile, sourceLine);
 }
 
 }  // namespace Kvetra

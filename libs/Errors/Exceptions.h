@@ -2,7 +2,6 @@
 #pragma once
 
 #include <exception>
-#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -32,8 +31,11 @@ class TSilentException : public std::exception {
 };
 
 // Raises a TAplThrowException whose message is the wide text converted to the ANSI code page, so
-// characters the code page lacks are already replaced. The location defaults to the caller's.
+// characters the code page lacks are already replaced. The source file and line default to the
+// caller's: the compilers' own builtins give them, as std::source_location does where the library
+// offers it (Clang before 15 cannot build libstdc++'s).
 [[noreturn]] void RaiseAplError(std::wstring_view message,
-                                std::source_location where = std::source_location::current());
+                                const char* sourceFile = __builtin_FILE(),
+                                int sourceLine = __builtin_LINE());
 
 }  // namespace Kvetra
