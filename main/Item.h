@@ -33,6 +33,7 @@ class TItemName {
     operator std::wstring_view() const { return View(); }
 
     friend bool operator==(const TItemName& a, std::wstring_view b) { return a.View() == b; }
+    friend bool operator==(const TItemName& a, const TItemName& b) { return a.View() == b.View(); }
 
   private:
     std::unique_ptr<wchar_t[]> Text;  // zero-terminated; null for the empty name

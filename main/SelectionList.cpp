@@ -31,11 +31,7 @@ constexpr int kWriteCostFactor = 20;
 TSelectionList::TSelectionList(const std::wstring& path, TListForm form,
                                const std::vector<std::wstring>& directories,
                                const std::vector<TItem>& items)
-    : Path(path),
-      Directories(directories),
-      Items(items),
-      Lines(form, directories, items),
-      File(path) {}
+    : Path(path), Directories(directories), Lines(form, directories, items), File(path) {}
 
 TSelectionList::~TSelectionList() {
     Kvetra::Platform::RemoveTerminationAction(TerminationAction);

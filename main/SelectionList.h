@@ -96,7 +96,6 @@ class TSelectionList {
 
     std::wstring Path;
     const std::vector<std::wstring>& Directories;
-    const std::vector<TItem>& Items;
     TListLines Lines;
     Kvetra::Platform::TOutputFile File;
     int TerminationAction = -1;

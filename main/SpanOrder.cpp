@@ -95,7 +95,8 @@ std::size_t SettleInTurn(std::span<const std::int64_t> sizes, std::int64_t capac
     TPacking ordered;
     std::size_t moved = 0;
     while (!fullest.empty()) {
-        const auto [load, k] = fullest.top();
+        const auto [load, top] = fullest.top();
+        const std::uint32_t k = top;  // a plain variable: lambdas below use it
         fullest.pop();
         if (settled[k] != 0 || load != packing.Loads[k] || packing.Media[k].empty()) {
             continue;

@@ -77,8 +77,8 @@ TEST_F(English, AWholeRunSpeaksEnglish) {
     const VantorelTest::TRunResult result = RunVantorel({Films, "1000", "--lang", "en"});
     const std::string hyphens(79, '-');
     EXPECT_EQ(result.Output,
-              std::string(kEnglishBanner) + "Desired volume:  1000 B\nReading directory : " + Films +
-                  " ...\n\n" + hyphens +
+              std::string(kEnglishBanner) +
+                  "Desired volume:  1000 B\nReading directory : " + Films + " ...\n\n" + hyphens +
                   "\nFiles/directories found that will not fit into the given volume:\nhuge\t3.91 "
                   "KB (4000 B)\n" +
                   hyphens + "\n\nStarting the search for solutions...\n" +
@@ -108,9 +108,9 @@ TEST_F(English, TheEnvironmentAsksForEnglishToo) {
                                hyphens + "\n"),
               std::string::npos)
         << span.Output;
-    EXPECT_NE(MaskTimes(wrong.Output)
-                  .find("\tError determining the units of the parameter '1.5Gb'\n\n"),
-              std::string::npos)
+    EXPECT_NE(
+        MaskTimes(wrong.Output).find("\tError determining the units of the parameter '1.5Gb'\n\n"),
+        std::string::npos)
         << wrong.Output;
 }
 

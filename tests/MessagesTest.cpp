@@ -24,8 +24,8 @@ std::set<std::string> KeysInSources() {
     std::set<std::string> keys;
     const std::regex call(R"re(\bTr\(\s*((?:L"(?:[^"\\]|\\.)*"\s*)+)\))re");
     const std::regex literal(R"re(L"((?:[^"\\]|\\.)*)")re");
-    for (const auto& entry :
-         std::filesystem::recursive_directory_iterator(std::string(VANTOREL_SOURCE_DIR) + "/main")) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(
+             std::string(VANTOREL_SOURCE_DIR) + "/main")) {
         if (entry.path().extension() != ".cpp" && entry.path().extension() != ".h") {
             continue;
         }
@@ -48,7 +48,9 @@ std::set<std::string> KeysInSources() {
 std::string Escaped(std::wstring_view text) {
     std::string escaped;
     for (const char c : VantorelTest::Utf8(std::wstring(text))) {
-        escaped += c == '\n' ? std::string("\\n") : c == '"' ? std::string("\\\"") : std::string(1, c);
+        escaped += c == '\n'  ? std::string("\\n")
+                   : c == '"' ? std::string("\\\"")
+                              : std::string(1, c);
     }
     return escaped;
 }
@@ -113,10 +115,10 @@ TEST(Messages, LanguagesAreNamedAsLocalesNameThem) {
         bool Known;
         TLanguage Language;
     } cases[] = {
-        {L"en", true, TLanguage::English},     {L"EN", true, TLanguage::English},
+        {L"en", true, TLanguage::English},          {L"EN", true, TLanguage::English},
         {L"en_GB.UTF-8", true, TLanguage::English}, {L"ru_RU", true, TLanguage::Russian},
-        {L"ru", true, TLanguage::Russian},     {L"de", false, TLanguage::Russian},
-        {L"", false, TLanguage::Russian},      {L"english", false, TLanguage::Russian},
+        {L"ru", true, TLanguage::Russian},          {L"de", false, TLanguage::Russian},
+        {L"", false, TLanguage::Russian},           {L"english", false, TLanguage::Russian},
     };
     for (const auto& c : cases) {
         TLanguage language = TLanguage::Russian;
