@@ -21,6 +21,7 @@
 #include "IsoSize.h"
 #include "Item.h"
 #include "ItemCollection.h"
+#include "JsonReport.h"
 #include "Media.h"
 #include "Messages.h"
 #include "OptimalFill.h"
@@ -61,6 +62,9 @@ class TPressAnyKey {
     TPressAnyKey(const char* prompt, const Kvetra::TConsoleOutput& output)
         : Prompt(prompt), Output(output) {}
     ~TPressAnyKey() {
+        if (Prompt == nullptr) {
+            return;  // nobody is there to answer it (JSON for a program)
+        }
         // Plain ASCII: written directly, and flushed so that it shows before the wait. A failure
         // here is the output's, which the run reports once it is over.
         std::cout << Prompt << std::flush;
@@ -213,12 +217,12 @@ TSelection EmptyItems(const std::vector<TItem>& items) {
 
 // Several media: every folder larger than a medium is divided into pieces that fit, and said on
 // the console; the room of each medium loses what the divided folders' own structures may take
-// there (dividing again whatever that makes too large). Returns the room.
+// there (dividing again whatever that makes too large). Returns the room; divided gets the folders.
 std::int64_t DivideForMedia(std::vector<TItem>& items, const std::vector<std::wstring>& directories,
-                            std::int64_t room, const TSizeModel& model) {
+                            std::int64_t room, const TSizeModel& model,
+                            std::vector<TDividedFolder>& divided) {
     // Each round divides what is too large for the room left by the rounds before; a folder's
     // structures can only make the room smaller, so the rounds end.
-    std::vector<TDividedFolder> divided;
     std::uint64_t overhead = 0;
     for (;;) {
         const std::vector<TDividedFolder> more = DivideLargeFolders(
@@ -274,20 +278,21 @@ bool SayLeftOut(const std::vector<TItem>& items, const std::vector<std::wstring>
 }
 
 // Leaves out what the lists of earlier media name, and says how much that was.
-void Exclude(const TExclusions& exclusions, std::vector<TItem>& items,
-             const std::vector<std::wstring>& directories, const TSizeModel& model) {
+TExcluded Exclude(const TExclusions& exclusions, std::vector<TItem>& items,
+                  const std::vector<std::wstring>& directories, const TSizeModel& model) {
     const TExcluded excluded = exclusions.Apply(items, directories, model);
     Kvetra::ConsoleWrite(std::cout, Tr(L"Уже записаны, не берутся: файлов/каталогов: "));
     std::cout << excluded.Items;
     Kvetra::ConsoleWrite(std::cout, Tr(L", всего: "));
     WriteSize(std::cout, excluded.Bytes);
     Kvetra::EndConsoleLine();
+    return excluded;
 }
 
-// The search for one medium, from the sorted items to the closing line. Returns what the medium
-// holds: the last combination shown and the items of size 0.
-TSelection SearchOneMedium(const TOptions& options, std::int64_t room, std::vector<TItem>& items,
-                           TSelectionList* list, TProgressLine& progress) {
+// The search for one medium, from the sorted items to the closing line. Returns whether it ended on
+// its own and what the medium holds: the last combination shown and the items of size 0.
+TFill SearchOneMedium(const TOptions& options, std::int64_t room, std::vector<TItem>& items,
+                      TSelectionList* list, TProgressLine& progress) {
     SortLargestFirst(items);
     const TSelection empty = EmptyItems(items);
     if (list != nullptr) {
@@ -301,8 +306,9 @@ TSelection SearchOneMedium(const TOptions& options, std::int64_t room, std::vect
             progress.Searching(visited, best);
         };
     }
-    display.Brief = options.Brief;
-    display.Stoppable = options.Brief;
+    // With JSON nobody reads the reports: only the last one is made.
+    display.Brief = options.Brief || options.Json;
+    display.Stoppable = display.Brief;
     TFill fill = FindOptimalFill(room, items, display);
     if (list != nullptr) {
         list->Finish();
@@ -312,118 +318,168 @@ TSelection SearchOneMedium(const TOptions& options, std::int64_t room, std::vect
                                  : Tr(L"\nПоиск прерван. Последнее решение может быть не лучшим."));
     Kvetra::EndConsoleLine();
     fill.Best.insert(fill.Best.end(), empty.begin(), empty.end());
-    return std::move(fill.Best);
+    return fill;
 }
 
-// The whole run, from the banner to the closing line. optionsError is what reading the options
-// raised, reported after the banner as every other failure is. Returns whether anything could not
-// be read.
-bool Run(const TOptions& options, const std::exception_ptr& optionsError) {
-    PrintUsage();
-    Kvetra::EndConsoleLine();
-    if (optionsError) {
-        std::rethrow_exception(optionsError);
+// Writes a JSON document on standard output, beside the console stream (which then carries
+// nothing). Raises Kvetra::TOutputError when it cannot be written.
+void WriteJson(const std::string& document) {
+    if (const int error =
+            Kvetra::Platform::WriteStandard(Kvetra::Platform::TStandardStream::Output, document);
+        error != 0) {
+        throw Kvetra::TOutputError(error);
     }
-    const std::vector<std::wstring> directories = CheckedDirectories(options.Arguments);
-    // The volume is looked at only when all the directories are good. A medium named instead of a
-    // number is a disc to be mastered: its items count as the image holds them, unless --no-iso.
-    const TVolume given = CheckedVolume(options.Arguments.back());
-    const std::int64_t volume = given.Bytes;
-    const bool iso = options.Iso || (given.Medium != nullptr && !options.NoIso);
+}
 
-    // The reading's time starts here: what follows until the first directory is read takes no time
-    // worth mentioning.
-    std::unique_ptr<TProgressLine> progress = TProgressLine::ForStandardError(options.Quiet);
-    const TScreenLineRegistration screenLine(*progress);
-    progress->StartReading();
-    std::int64_t room = ShowVolume(volume, iso);
+// With JSON, a record for people goes to standard error.
+void ToPeople(bool json) {
+    if (json) {
+        Kvetra::SetConsoleTarget(Kvetra::TConsoleTarget::Error);
+    }
+}
 
-    // A list that cannot be written, or would lie, is found out now, not after the long work
-    // (with --span, the first medium's: the others go to the same folder).
-    std::vector<TItem> items;
-    std::optional<TSelectionList> list;
-    std::optional<TPlanLists> planLists;
-    if (options.Output && options.Span) {
-        planLists.emplace(*options.Output, options.ListForm, directories, items);
-        planLists->Check();
-    } else if (options.Output) {
-        list.emplace(*options.Output, options.ListForm, directories, items);
-        list->Check();
-    }
-    std::optional<TCatalog> catalog;
-    if (options.Catalog) {
-        catalog.emplace(*options.Catalog, directories);
-        catalog->Check();
-    }
-    TExclusions exclusions;
-    for (const std::wstring& path : options.ExcludeFrom) {
-        exclusions.Read(path);
-    }
+// One run, from the banner to the closing line, in steps: the arguments, what is written besides
+// the console (checked before the long work), the reading, and the search for one medium or the
+// plan of several.
+class TRun {
+  public:
+    explicit TRun(const TOptions& options) : Options(options) {}
 
-    TReadReport readReport(*progress);
-    const TSizeModel& model = iso ? IsoSizes() : ApparentSizes();
-    ReadDirectories(directories, items, model, &readReport);
-    readReport.Finish();
-    if (!options.ExcludeFrom.empty()) {
-        Exclude(exclusions, items, directories, model);
-    }
-    bool leftOut = false;
-    if (options.Span) {
-        room = DivideForMedia(items, directories, room, model);
-        leftOut = SayLeftOut(items, directories, room);
-    }
-    const std::optional<TDiscNames> discNames = NameOnDisc(options, iso, items);
-    if (list) {
-        if (discNames) {
-            list->SetDiscNames(*discNames);
+    // optionsError is what reading the options raised, reported after the banner as every other
+    // failure is. Returns whether anything could not be read or had to be left out.
+    bool Go(const std::exception_ptr& optionsError) {
+        PrintUsage();
+        Kvetra::EndConsoleLine();
+        if (optionsError) {
+            std::rethrow_exception(optionsError);
         }
-        list->CheckNames(room);
-    }
-    if (planLists) {
-        if (discNames) {
-            planLists->SetDiscNames(*discNames);
+        TakeArguments();
+        PrepareOutputs();
+        Read();
+        ReportOversized(Items, Json.Room);
+        // The search's time starts with its announcement.
+        Progress->StartSearch();
+        Kvetra::ConsoleWrite(std::cout, Tr(L"\nНачинаем поиск решений..."));
+        Kvetra::EndConsoleLine();
+        Options.Span ? PlanMedia() : FillOneMedium();
+        if (Catalog) {
+            Catalog->Append(Json.Media, Json.Volume, Items);
         }
-        planLists->CheckNames(room);
+        if (Options.Json) {
+            WriteJson(JsonDocument(Json, Items, Directories));
+        }
+        if (Stop) {
+            Stop->EndIfRequested();
+        }
+        return Json.Unreadable > 0 || LeftOut;
     }
-    ReportOversized(items, room);
 
-    // The search's time starts with its announcement.
-    progress->StartSearch();
-    Kvetra::ConsoleWrite(std::cout, Tr(L"\nНачинаем поиск решений..."));
-    Kvetra::EndConsoleLine();
-    if (options.Span) {
-        // Ctrl+C keeps the best plan found so far: its lists are written and it is shown, then the
-        // run ends as the signal would have ended it.
-        Kvetra::Platform::TStopRequest stop;
-        TSpanRun run(planLists ? &*planLists : nullptr, *progress);
-        const TSpanPlan plan = SpanOntoMedia(
-            room, items, run, {}, [&run](const TSpanPlan& plan) { run.WriteLists(plan); });
-        if (catalog) {
-            std::vector<TSelection> media;
-            for (const TMedium& medium : plan.Media) {
-                media.push_back(medium.Items);
+  private:
+    // The directories, then the volume: a medium named instead of a number is a disc to be
+    // mastered, whose items count as the image holds them unless --no-iso.
+    void TakeArguments() {
+        Directories = CheckedDirectories(Options.Arguments);
+        const TVolume given = CheckedVolume(Options.Arguments.back());
+        Json.Volume = given.Bytes;
+        Json.Medium = given.Medium;
+        Json.Iso = Options.Iso || (given.Medium != nullptr && !Options.NoIso);
+        // The reading's time starts here: what follows until the first directory is read takes
+        // no time worth mentioning.
+        Progress = TProgressLine::ForStandardError(Options.Quiet);
+        ScreenLine.emplace(*Progress);
+        Progress->StartReading();
+        Json.Room = ShowVolume(Json.Volume, Json.Iso);
+    }
+
+    // A list or catalog that cannot be written, or would lie, is found out now, not after the long
+    // work; so is a list of earlier media that cannot be read.
+    void PrepareOutputs() {
+        if (Options.Output && Options.Span) {
+            PlanLists.emplace(*Options.Output, Options.ListForm, Directories, Items);
+            PlanLists->Check();
+        } else if (Options.Output) {
+            List.emplace(*Options.Output, Options.ListForm, Directories, Items);
+            List->Check();
+        }
+        if (Options.Catalog) {
+            Catalog.emplace(*Options.Catalog, Directories);
+            Catalog->Check();
+        }
+        for (const std::wstring& path : Options.ExcludeFrom) {
+            Exclusions.Read(path);
+        }
+    }
+
+    // The items of every directory; what earlier media hold left out; with several media, folders
+    // larger than a medium divided; the names on the disc; the names the lists cannot carry.
+    void Read() {
+        TReadReport readReport(*Progress);
+        const TSizeModel& model = Json.Iso ? IsoSizes() : ApparentSizes();
+        ReadDirectories(Directories, Items, model, &readReport);
+        readReport.Finish();
+        Json.Unreadable = readReport.Failed();
+        if (!Options.ExcludeFrom.empty()) {
+            Json.Excluded = Exclude(Exclusions, Items, Directories, model);
+        }
+        if (Options.Span) {
+            Json.Room = DivideForMedia(Items, Directories, Json.Room, model, Json.Divided);
+            LeftOut = SayLeftOut(Items, Directories, Json.Room);
+        }
+        DiscNames = NameOnDisc(Options, Json.Iso, Items);
+        if (List) {
+            if (DiscNames) {
+                List->SetDiscNames(*DiscNames);
             }
-            catalog->Append(media, volume, items);
+            List->CheckNames(Json.Room);
         }
-        stop.EndIfRequested();
-        return readReport.Incomplete() || leftOut;
+        if (PlanLists) {
+            if (DiscNames) {
+                PlanLists->SetDiscNames(*DiscNames);
+            }
+            PlanLists->CheckNames(Json.Room);
+        }
     }
-    // Without reports to copy from, Ctrl+C shows the best combination found so far, then ends the
-    // run as it would have.
-    std::optional<Kvetra::Platform::TStopRequest> stop;
-    if (options.Brief) {
-        stop.emplace();
+
+    // Several media. Ctrl+C keeps the best plan found so far: its lists are written and it is
+    // shown, then the run ends as the signal would have ended it.
+    void PlanMedia() {
+        Stop.emplace();
+        TSpanRun run(PlanLists ? &*PlanLists : nullptr, *Progress);
+        const TSpanPlan plan = SpanOntoMedia(
+            Json.Room, Items, run, {}, [&run](const TSpanPlan& plan) { run.WriteLists(plan); });
+        Json.Span = true;
+        Json.Complete = !plan.Stopped;
+        Json.LowerBound = plan.LowerBound;
+        for (const TMedium& medium : plan.Media) {
+            Json.Media.push_back(medium.Items);
+        }
     }
-    const TSelection chosen =
-        SearchOneMedium(options, room, items, list ? &*list : nullptr, *progress);
-    if (catalog) {
-        catalog->Append({chosen}, volume, items);
+
+    // One medium. Without reports to copy from (--brief, --json), Ctrl+C shows the best
+    // combination found so far, then ends the run as it would have.
+    void FillOneMedium() {
+        if (Options.Brief || Options.Json) {
+            Stop.emplace();
+        }
+        TFill fill = SearchOneMedium(Options, Json.Room, Items, List ? &*List : nullptr, *Progress);
+        Json.Complete = fill.Finished;
+        Json.Media.push_back(std::move(fill.Best));
     }
-    if (stop) {
-        stop->EndIfRequested();
-    }
-    return readReport.Incomplete();
-}
+
+    const TOptions& Options;
+    std::vector<std::wstring> Directories;
+    std::vector<TItem> Items;
+    std::unique_ptr<TProgressLine> Progress;
+    std::optional<TScreenLineRegistration> ScreenLine;
+    std::optional<TSelectionList> List;
+    std::optional<TPlanLists> PlanLists;
+    std::optional<TCatalog> Catalog;
+    TExclusions Exclusions;
+    std::optional<TDiscNames> DiscNames;
+    std::optional<Kvetra::Platform::TStopRequest> Stop;
+    bool LeftOut = false;  // a file larger than a medium is left out of the plan
+    TJsonRun Json;         // what the run found, as the JSON document says it
+};
 
 // The language of every text: --lang's, or the environment's VANTOREL_LANG, or Russian. A
 // language the program does not speak, asked for with --lang, is an error once the banner is out;
@@ -462,7 +518,7 @@ void ReadDirectories(const std::vector<std::wstring>& directories, std::vector<T
     }
 }
 
-int RunReportingFailures(const std::function<void()>& body) {
+int RunReportingFailures(const std::function<void()>& body, bool json) {
     try {
         body();
         return 0;
@@ -470,11 +526,23 @@ int RunReportingFailures(const std::function<void()>& body) {
         throw;  // the console itself failed: no record can be written there
     } catch (const Kvetra::TSilentException&) {
     } catch (const Kvetra::TAplThrowException& e) {
+        ToPeople(json);
         Kvetra::LogAplException(e.SourceFile().c_str(), e.SourceLine(), e.what());
+        if (json) {
+            WriteJson(JsonError(Kvetra::AnsiToWide(e.what()), e.SourceFile(), e.SourceLine()));
+        }
     } catch (const std::exception& e) {
+        ToPeople(json);
         Kvetra::LogStdException(e.what());
+        if (json) {
+            WriteJson(JsonError(Kvetra::AnsiToWide(e.what())));
+        }
     } catch (...) {
+        ToPeople(json);
         Kvetra::LogUnknownException();
+        if (json) {
+            WriteJson(JsonError(L"<UNKNOWN_EXCEPTION>"));
+        }
     }
     return 1;
 }
@@ -497,11 +565,22 @@ int WideMain(int argc, const wchar_t* const argv[]) {
         if (!optionsError && (options.Help || options.Version)) {
             return Show(options);
         }
+        // With JSON, standard output carries the document alone: what is for people is left out,
+        // and a record goes to standard error.
+        const bool json = optionsError ? JsonOption(arguments) : options.Json;
+        if (json) {
+            Kvetra::SetConsoleTarget(Kvetra::TConsoleTarget::Nowhere);
+        }
         bool incomplete = false;
         int status = 0;
         {
-            TPressAnyKey pressAnyKey(kKeyPrompt, output);
-            status = RunReportingFailures([&] { incomplete = Run(options, optionsError); });
+            TPressAnyKey pressAnyKey(json ? nullptr : kKeyPrompt, output);
+            status = RunReportingFailures(
+                [&] {
+                    TRun run(options);
+                    incomplete = run.Go(optionsError);
+                },
+                json);
         }
         if (output.Failure() != 0) {
             throw Kvetra::TOutputError(output.Failure());  // the prompt itself could not be written

@@ -20,9 +20,10 @@ int WideMain(int argc, const wchar_t* const argv[]);
 
 // Runs body and hands whatever it raises to the error log: a TSilentException writes nothing, a
 // TAplThrowException its three-line record, any other std::exception the one-line record with its
-// what() text, anything else the unknown-exception record. Returns 0 when body returned normally
-// and 1 when it raised. An exception raised while a record is written passes through.
-int RunReportingFailures(const std::function<void()>& body);
+// what() text, anything else the unknown-exception record. With json, the record goes to standard
+// error and standard output gets a JSON document of the error. Returns 0 when body returned
+// normally and 1 when it raised. An exception raised while a record is written passes through.
+int RunReportingFailures(const std::function<void()>& body, bool json = false);
 
 // Reads the directories in order into items, announcing each on the console before it is read.
 // With more than one directory, item names start with the directory's position from 1 and a

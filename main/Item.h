@@ -32,7 +32,10 @@ class TItemName {
     }
     operator std::wstring_view() const { return View(); }
 
+    // One overload for each kind of text, so that no comparison has to choose between conversions.
     friend bool operator==(const TItemName& a, std::wstring_view b) { return a.View() == b; }
+    friend bool operator==(const TItemName& a, const wchar_t* b) { return a.View() == b; }
+    friend bool operator==(const TItemName& a, const std::wstring& b) { return a.View() == b; }
     friend bool operator==(const TItemName& a, const TItemName& b) { return a.View() == b.View(); }
 
   private:

@@ -296,6 +296,20 @@ std::optional<std::wstring> LanguageOption(const std::vector<std::wstring>& argu
     return language;
 }
 
+bool JsonOption(const std::vector<std::wstring>& arguments) {
+    for (const std::wstring& argument : arguments) {
+        if (argument == L"--") {
+            break;
+        }
+        // No other long option begins as "json" does.
+        if (argument.size() > 2 && argument.starts_with(L"--") &&
+            std::wstring_view(L"json").starts_with(std::wstring_view(argument).substr(2))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 const wchar_t* const g_OptionsHelp =
     L"Параметры (в любом месте до --):\n"
     L"  -o, --output=ФАЙЛ   записывать выбранные элементы в ФАЙЛ, по пути в строке\n"

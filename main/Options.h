@@ -46,6 +46,10 @@ TOptions ParseOptions(const std::vector<std::wstring>& arguments, bool permute =
 // a wrong option is in the language asked for.
 std::optional<std::wstring> LanguageOption(const std::vector<std::wstring>& arguments);
 
+// Whether --json (or any unambiguous beginning of it) stands among arguments before "--": read when
+// the options as a whole could not be, so that even that error is reported as JSON.
+bool JsonOption(const std::vector<std::wstring>& arguments);
+
 // The options, one per line, as --help shows them after the banner (in Russian; Tr gives the
 // language of the messages).
 extern const wchar_t* const g_OptionsHelp;

@@ -28,6 +28,9 @@ class TReadReport final : public Kvetra::TReadListener {
     // Whether anything could not be read: the run's exit code is then 2.
     bool Incomplete() const { return Failures > 0; }
 
+    // How many directories and entries could not be read.
+    std::uint64_t Failed() const { return Failures; }
+
   private:
     TProgressLine& Progress_;
     std::uint64_t Failures = 0;

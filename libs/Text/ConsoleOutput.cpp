@@ -12,6 +12,7 @@ using Platform::TStandardStream;
 
 int g_Failure = 0;
 bool g_Installed = false;
+TConsoleTarget g_Target = TConsoleTarget::Output;
 TScreenLine* g_ScreenLine = nullptr;
 
 void ClearScreenLine() {
@@ -45,9 +46,15 @@ class TConsoleOutput::TBuffer final : public std::streambuf {
     }
 
     int sync() override {
-        if (g_Failure == 0 && !Pending.empty()) {
+        if (g_Failure == 0 && !Pending.empty() && g_Target != TConsoleTarget::Nowhere) {
             ClearScreenLine();
-            g_Failure = Platform::WriteStandard(TStandardStream::Output, Pending);
+            const int failure =
+                Platform::WriteStandard(g_Target == TConsoleTarget::Output ? TStandardStream::Output
+                                                                           : TStandardStream::Error,
+                                        Pending);
+            if (g_Target == TConsoleTarget::Output) {
+                g_Failure = failure;  // standard error's failures have nowhere to be said
+            }
         }
         Pending.clear();
         return g_Failure == 0 ? 0 : -1;
@@ -61,12 +68,14 @@ TConsoleOutput::TConsoleOutput()
     : Buffer(std::make_unique<TBuffer>()), Previous(std::cout.rdbuf(Buffer.get())) {
     g_Failure = 0;
     g_Installed = true;
+    g_Target = TConsoleTarget::Output;
 }
 
 TConsoleOutput::~TConsoleOutput() {
     std::cout.flush();
     std::cout.rdbuf(Previous);
     g_Installed = false;
+    g_Target = TConsoleTarget::Output;
 }
 
 int TConsoleOutput::Failure() const {
@@ -91,6 +100,11 @@ void WriteErrorLine(const std::wstring& text) {
     line += Platform::WideToConsole(text);
     line += '\n';
     Platform::WriteStandard(TStandardStream::Error, line);
+}
+
+void SetConsoleTarget(TConsoleTarget target) {
+    std::cout.flush();
+    g_Target = target;
 }
 
 void SetScreenLine(TScreenLine* line) {

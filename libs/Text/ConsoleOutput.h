@@ -48,6 +48,12 @@ class TConsoleOutput {
     std::streambuf* Previous;
 };
 
+// Where what the console stream gathers goes: standard output (as it always does unless told
+// otherwise), standard error, or nowhere. A program that writes data of its own on standard output
+// (JSON) sends what is for people elsewhere, or drops it.
+enum class TConsoleTarget { Output, Error, Nowhere };
+void SetConsoleTarget(TConsoleTarget target);
+
 // Sends what the console stream has gathered to standard output. Raises TOutputError when that
 // write, or an earlier one, failed. Without a TConsoleOutput (the tests' captured streams) it only
 // flushes.

@@ -210,6 +210,35 @@ else
     failures=$((failures + 1))
 fi
 
+# English on request, media by name, and the result as JSON.
+{
+    printf 'Vantorel v1.8.1\n'
+    printf 'Copyright (C) 2026 The Vantorel developers\n'
+} >"$work/english-start.txt"
+status=0
+(cd "$work/tree" && "$source_dir/tools/wine-run" "$state" "$exe" --lang=en -b Films cd80) \
+    <"$work/empty-input" >"$work/english.raw" 2>"$work/english.err" || status=$?
+if [ "$status" -eq 0 ] && grep -q "^Desired volume:  703.12 MB (737280000 B)" "$work/english.raw" &&
+    grep -q "^Of it, ISO 9660 structures take:  " "$work/english.raw" &&
+    grep -q "^The search is over. The last solution is optimal." "$work/english.raw"; then
+    echo "ok: english-and-a-medium-by-name"
+else
+    echo "FAILED: english-and-a-medium-by-name (exit code $status)"
+    cat "$work/english.raw"
+    failures=$((failures + 1))
+fi
+status=0
+(cd "$work/tree" && "$source_dir/tools/wine-run" "$state" "$exe" --json Films Music 1000) \
+    <"$work/empty-input" >"$work/json.raw" 2>"$work/json.err" || status=$?
+if [ "$status" -eq 0 ] && [ "$(head -c 1 "$work/json.raw")" = "{" ] &&
+    grep -q '"path": "Music\\\\音楽.flac"' "$work/json.raw" && ! grep -q "Press any Key" "$work/json.raw"; then
+    echo "ok: json"
+else
+    echo "FAILED: json (exit code $status)"
+    cat "$work/json.raw"
+    failures=$((failures + 1))
+fi
+
 # The null device and the console are written into, never replaced: the run is as without a list.
 check list-into-nul 0 "$work/whole-run.txt" "$work/empty-input" -o NUL Films Music 1000
 check list-into-nul-lower-case 0 "$work/whole-run.txt" "$work/empty-input" -o nul Films Music 1000
