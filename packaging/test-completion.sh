@@ -47,14 +47,14 @@ check() {
 }
 
 all_options=(-o --output= -0 --null -g --graft-points -i --iso --no-iso -s --span -b --brief -x
-    --exclude-from= --catalog= -q --quiet -h --help -V --version --)
+    --exclude-from= --catalog= --json --lang= -q --quiet -h --help -V --version --)
 directories=(Films Music "Old photos" -incoming)
 everything=(Films Music "Old photos" -incoming notes.txt "my list.txt")
 
 # Options before the first directory.
 check "vantorel -" "${all_options[@]}"
 check "vantorel --" --output= --null --graft-points --iso --no-iso --span --brief --exclude-from= \
-    --catalog= --quiet --help --version --
+    --catalog= --json --lang= --quiet --help --version --
 check "vantorel --gr" --graft-points
 check "vantorel --o" --output=
 check "vantorel -q --s" --span
@@ -120,6 +120,13 @@ check "vantorel -x notes.txt " "${directories[@]}"
 check "vantorel Films bd" bd25 bd50 bd100 bd128
 check "vantorel Films dvd+" dvd+r dvd+r-dl
 check "vantorel Films c" cd74 cd80
+
+# The languages for --lang.
+check "vantorel --lang=e" en
+check "vantorel --lang " ru en
+check "vantorel --lang=" ru en
+check_whole "vantorel --lang=e" --lang=en
+check_whole "vantorel --lang=" --lang=ru --lang=en
 
 check_whole "vantorel --output=n" --output=notes.txt
 check_whole "vantorel --out=m" "--out=my list.txt"
