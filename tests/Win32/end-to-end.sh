@@ -239,6 +239,20 @@ else
     failures=$((failures + 1))
 fi
 
+# What the list of the first run names is left out of the next (the paths compared whatever their
+# letter case, as Windows compares them).
+status=0
+(cd "$work/tree" && "$source_dir/tools/wine-run" "$state" "$exe" --lang=en -x chosen.list \
+    FILMS Music 1000) <"$work/empty-input" >"$work/exclude.raw" 2>"$work/exclude.err" || status=$?
+if [ "$status" -eq 0 ] &&
+    grep -q "^Already written, left out: files/directories: 4, total: 1000 B" "$work/exclude.raw"; then
+    echo "ok: exclude-from"
+else
+    echo "FAILED: exclude-from (exit code $status)"
+    cat "$work/exclude.raw"
+    failures=$((failures + 1))
+fi
+
 # The null device and the console are written into, never replaced: the run is as without a list.
 check list-into-nul 0 "$work/whole-run.txt" "$work/empty-input" -o NUL Films Music 1000
 check list-into-nul-lower-case 0 "$work/whole-run.txt" "$work/empty-input" -o nul Films Music 1000
