@@ -14,7 +14,8 @@ WINDOWS_CMAKE_ARGS ?=
 DEMO_DIR := $(BUILD_DIR)/demo
 DEMO_ARGS := $(DEMO_DIR)/Films $(DEMO_DIR)/Music $(DEMO_DIR)/Photos 4482Mb
 
-.PHONY: all configure build test bench bench-reports bench-search bench-span run demo install format \
+.PHONY: all configure build test bench bench-quick bench-reports bench-search bench-span fuzz run demo \
+	install format \
 	clean windows \
 	windows-configure windows-test
 
@@ -47,6 +48,28 @@ bench-span: build
 	mkdir -p $(BUILD_DIR)/span-bench
 	$(BUILD_DIR)/bench/span_bench --peers $(BUILD_DIR)/span-bench --program $(VANTOREL) \
 		--measure $(BUILD_DIR)/bench/run_measured $(ARGS)
+
+# Every benchmark once, in a quick mode, so that none of them rots: smaller trees and collections,
+# one run each. The verdicts mean little at this size; that they run at all is the point.
+bench-quick: build
+	RUNS=1 SHAPES="tree chain" bash bench/scan-vs-du.sh $(BUILD_DIR)
+	RUNS=1 bash bench/reports-to-file.sh $(BUILD_DIR)
+	$(BUILD_DIR)/bench/search_bench --quick --no-cbc
+	$(BUILD_DIR)/bench/span_bench --seeds 1 $(SPAN_QUICK)
+
+# The fuzz targets (tests/fuzz), built with Clang in their own folder and run for FUZZ_SECONDS each.
+SPAN_QUICK ?= literature realistic
+FUZZ_BUILD_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 20
+fuzz:
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD_DIR) -DVANTOREL_FUZZ=ON -DVANTOREL_TESTS=OFF
+	cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS) --target fuzz_Options fuzz_Volume fuzz_NativeNames \
+		fuzz_GraftPoint fuzz_Search
+	for target in Options Volume NativeNames GraftPoint Search; do \
+		mkdir -p $(FUZZ_BUILD_DIR)/corpus/$$target && \
+		$(FUZZ_BUILD_DIR)/tests/fuzz/fuzz_$$target -max_total_time=$(FUZZ_SECONDS) \
+			-print_final_stats=1 $(FUZZ_BUILD_DIR)/corpus/$$target || exit 1; \
+	done
 
 demo:
 	bash tools/make-demo.sh $(DEMO_DIR)
