@@ -159,29 +159,17 @@ void MeasureSubdirectory(Platform::HANDLE listing, const std::wstring& directory
 
 }  // namespace
 
-void CollectItems(const std::wstring& directory, const std::wstring& prefix,
-                  std::vector<TItem>& items, std::uint32_t directoryIndex, const TSizeModel& model,
-                  Kvetra::TReadListener* listener) {
-    if (directory.empty()) {
-        // Not a directory; the pattern would name the root.
-        return;
-    }
-    TProgress progress(listener);
-    Platform::WIN32_FIND_DATAW data{};
-    // The directory is taken as typed; one that already ends in a separator gets a second one,
-    // which the file system ignores.
-    const std::wstring pattern = directory + Platform::kPathSeparator + L'*';
-    const TListingHandle listing(Platform::FindFirstFileW(pattern.c_str(), &data));
-    if (listing.Get() == Platform::INVALID_HANDLE_VALUE) {
-        const Platform::DWORD error = Platform::GetLastError();
-        if (error != 0 && listener != nullptr) {
-            listener->CannotRead(directory, Platform::SystemErrorText(error));
-        }
-        return;
-    }
+namespace {
 
+// The first step of CollectItems: the directory's listing, an item made of each entry as it comes
+// (a subdirectory's size still to be measured). Returns what is left to settle, in listing order,
+// and the error that ended the listing (0 when it ended at its last entry).
+Platform::DWORD ListEntries(Platform::HANDLE listing, Platform::WIN32_FIND_DATAW& data,
+                            const std::wstring& directory, const std::wstring& prefix,
+                            std::uint32_t directoryIndex, const TSizeModel& model,
+                            TProgress& progress, std::vector<TItem>& items,
+                            std::vector<TOutstanding>& outstanding) {
     const auto prefixLength = static_cast<std::uint32_t>(prefix.size());
-    std::vector<TOutstanding> outstanding;
     std::uint64_t entries = 0;
     std::uint64_t bytes = 0;
     do {
@@ -207,7 +195,7 @@ void CollectItems(const std::wstring& directory, const std::wstring& prefix,
                                   fits ? static_cast<std::int64_t>(size) : 0, directoryIndex,
                                   prefixLength});
             if (!fits) {
-                // Refused in listing order, below.
+                // Refused in listing order, when what is left is settled.
                 TOutstanding& refused = outstanding.emplace_back();
                 refused.Item = items.size() - 1;
                 refused.Bytes = size;
@@ -217,10 +205,17 @@ void CollectItems(const std::wstring& directory, const std::wstring& prefix,
             progress.Report(kProgressEvery, bytes, directory);
             bytes = 0;
         }
-    } while (Platform::FindNextFileW(listing.Get(), &data) != 0);
+    } while (Platform::FindNextFileW(listing, &data) != 0);
     const Platform::DWORD listingError = Platform::GetLastError();
     progress.Report(entries % kProgressEvery, bytes, directory);
+    return listingError;
+}
 
+// The second step: every subdirectory walked for its size, several at a time. What a walk raises
+// is kept with its entry.
+void MeasureSubdirectories(Platform::HANDLE listing, const std::wstring& directory,
+                           const std::vector<TItem>& items, const TSizeModel& model,
+                           TProgress& progress, std::vector<TOutstanding>& outstanding) {
     std::vector<TOutstanding*> walks;
     for (TOutstanding& entry : outstanding) {
         if (entry.Walk) {
@@ -230,13 +225,18 @@ void CollectItems(const std::wstring& directory, const std::wstring& prefix,
     Kvetra::ForEachIndex(walks.size(), Kvetra::SharingThreads(), [&](std::size_t k) {
         TOutstanding& walk = *walks[k];
         try {
-            MeasureSubdirectory(listing.Get(), directory, EntryName(items[walk.Item]), model,
-                                progress, walk);
+            MeasureSubdirectory(listing, directory, EntryName(items[walk.Item]), model, progress,
+                                walk);
         } catch (...) {
             walk.Raised = std::current_exception();
         }
     });
+}
 
+// The last step: in listing order, what could not be read told to the listener, what a walk raised
+// raised again, and each size settled.
+void Settle(const std::vector<TOutstanding>& outstanding, const std::wstring& directory,
+            Kvetra::TReadListener* listener, std::vector<TItem>& items) {
     for (const TOutstanding& entry : outstanding) {
         if (listener != nullptr) {
             for (const TFailure& failure : entry.Failures) {
@@ -251,6 +251,36 @@ void CollectItems(const std::wstring& directory, const std::wstring& prefix,
             item.Size = ItemSize(entry.Bytes, directory, EntryName(item));
         }
     }
+}
+
+}  // namespace
+
+void CollectItems(const std::wstring& directory, const std::wstring& prefix,
+                  std::vector<TItem>& items, std::uint32_t directoryIndex, const TSizeModel& model,
+                  Kvetra::TReadListener* listener) {
+    if (directory.empty()) {
+        // Not a directory; the pattern would name the root.
+        return;
+    }
+    TProgress progress(listener);
+    Platform::WIN32_FIND_DATAW data{};
+    // The directory is taken as typed; one that already ends in a separator gets a second one,
+    // which the file system ignores.
+    const std::wstring pattern = directory + Platform::kPathSeparator + L'*';
+    const TListingHandle listing(Platform::FindFirstFileW(pattern.c_str(), &data));
+    if (listing.Get() == Platform::INVALID_HANDLE_VALUE) {
+        const Platform::DWORD error = Platform::GetLastError();
+        if (error != 0 && listener != nullptr) {
+            listener->CannotRead(directory, Platform::SystemErrorText(error));
+        }
+        return;
+    }
+    std::vector<TOutstanding> outstanding;
+    const Platform::DWORD listingError =
+        ListEntries(listing.Get(), data, directory, prefix, directoryIndex, model, progress, items,
+                    outstanding);
+    MeasureSubdirectories(listing.Get(), directory, items, model, progress, outstanding);
+    Settle(outstanding, directory, listener, items);
     if (listingError != 0 && listener != nullptr) {
         listener->CannotRead(directory, Platform::SystemErrorText(listingError));
     }

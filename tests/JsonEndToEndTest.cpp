@@ -16,8 +16,7 @@ using VantorelTest::RunVantorel;
 using VantorelTest::TTempDir;
 
 std::string FromBase64(const std::string& text) {
-    const std::string digits =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const std::string digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string bytes;
     unsigned buffer = 0;
     int bits = 0;
@@ -69,8 +68,8 @@ TEST_F(Json, OneMediumIsOneDocumentOfItsItems) {
             exact = FromBase64(item["path_bytes"]);
         }
     }
-    EXPECT_EQ(paths, (std::vector<std::string>{Films + "/f500", Films + "/f495", Films + "/caf\uFFFD",
-                                               Films + "/empty"}));
+    EXPECT_EQ(paths, (std::vector<std::string>{Films + "/f500", Films + "/f495",
+                                               Films + "/caf\uFFFD", Films + "/empty"}));
     EXPECT_EQ(exact, Films + "/caf\xE9");
     ASSERT_EQ(document["left_out"].size(), 1u);
     EXPECT_EQ(document["left_out"][0]["path"], Films + "/huge");
