@@ -17,7 +17,7 @@
 #include "Errors/ErrorLog.h"
 #include "Errors/Exceptions.h"
 #include "Exclusions.h"
-#include "FileSystem/TreeWalk.h"
+#include "FileSystem/FileFinder.h"
 #include "IsoSize.h"
 #include "Item.h"
 #include "ItemCollection.h"

@@ -21,7 +21,7 @@
 #include "Base/CheckedArithmetic.h"
 #include "Base/WorkSharing.h"
 #include "Errors/Exceptions.h"
-#include "FileSystem/TreeWalk.h"
+#include "FileSystem/FileFinder.h"
 #include "Messages.h"
 #include "Platform/FileFind.h"
 #include "Platform/Paths.h"
@@ -32,7 +32,7 @@ namespace Vantorel {
 namespace {
 
 namespace Platform = Kvetra::Platform;
-using Kvetra::TTreeWalk;
+using Kvetra::TFileFinder;
 
 // Top-level entries between two progress reports while a large directory is listed.
 constexpr std::uint64_t kProgressEvery = 4096;
@@ -112,19 +112,19 @@ class TProgress {
     std::atomic<std::uint64_t> Bytes{0};
 };
 
-// Walks a top-level subdirectory, telling a fresh measure of the model about everything below it,
-// and keeps its total and what could not be read.
-void MeasureSubdirectory(Platform::HANDLE listing, const std::wstring& directory,
-                         std::wstring_view name, const TSizeModel& model, TProgress& progress,
-                         TOutstanding& outstanding) {
+// The size of a top-level subdirectory: walks it, telling a fresh measure of the model about
+// everything below it, and keeps its total and what could not be read.
+void GetDirectorySize(Platform::HANDLE listing, const std::wstring& directory,
+                      std::wstring_view name, const TSizeModel& model, TProgress& progress,
+                      TOutstanding& outstanding) {
     const std::unique_ptr<Kvetra::TTreeMeasure> measure = model.NewMeasure();
-    TTreeWalk walk;
+    TFileFinder walk;
     walk.StartBelow(listing, directory, name);
     std::uint64_t entries = 0;
     std::uint64_t bytes = 0;
     for (;;) {
         switch (walk.Next()) {
-            case TTreeWalk::TStep::EnterDirectory:
+            case TFileFinder::TStep::EnterDirectory:
                 measure->EnterDirectory(walk.Name());
                 if (walk.Depth() > 1) {
                     ++entries;  // the subdirectory itself was counted with the top-level entries
@@ -133,7 +133,7 @@ void MeasureSubdirectory(Platform::HANDLE listing, const std::wstring& directory
                 entries = 0;
                 bytes = 0;
                 break;
-            case TTreeWalk::TStep::Entry: {
+            case TFileFinder::TStep::Entry: {
                 const std::uint64_t size = Kvetra::EntrySize(walk.Data());
                 if (Kvetra::IsLink(walk.Data())) {
                     measure->Link(walk.Name(), size);
@@ -144,13 +144,13 @@ void MeasureSubdirectory(Platform::HANDLE listing, const std::wstring& directory
                 bytes = SaturatingAdd(bytes, size);
                 break;
             }
-            case TTreeWalk::TStep::CannotRead:
+            case TFileFinder::TStep::CannotRead:
                 outstanding.Failures.push_back(TFailure{walk.FailedPath(), walk.Error()});
                 break;
-            case TTreeWalk::TStep::LeaveDirectory:
+            case TFileFinder::TStep::LeaveDirectory:
                 measure->LeaveDirectory();
                 break;
-            case TTreeWalk::TStep::End:
+            case TFileFinder::TStep::End:
                 outstanding.Bytes = measure->Total();
                 return;
         }
@@ -225,8 +225,8 @@ void MeasureSubdirectories(Platform::HANDLE listing, const std::wstring& directo
     Kvetra::ForEachIndex(walks.size(), Kvetra::SharingThreads(), [&](std::size_t k) {
         TOutstanding& walk = *walks[k];
         try {
-            MeasureSubdirectory(listing, directory, EntryName(items[walk.Item]), model, progress,
-                                walk);
+            GetDirectorySize(listing, directory, EntryName(items[walk.Item]), model, progress,
+                             walk);
         } catch (...) {
             walk.Raised = std::current_exception();
         }

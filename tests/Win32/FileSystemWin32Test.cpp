@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "FileSystem/FileFinder.h"
-#include "FileSystem/TreeWalk.h"
 #include "ItemCollection.h"
 #include "Platform/ExtendedPathWin32.h"
 #include "Platform/FileFind.h"
@@ -146,6 +145,38 @@ TEST(FileFindWin32, InvalidHandlesAreRefused) {
     EXPECT_EQ(Platform::FindClose(Platform::INVALID_HANDLE_VALUE), 0);
 }
 
+// Each file below start, as "directory|name|size", the directory as the walk gives it, sorted.
+std::vector<std::string> FilesBelow(const std::wstring& start) {
+    Kvetra::TFileFinder walk;
+    walk.Start(start);
+    std::vector<std::wstring> open;
+    std::vector<std::string> files;
+    for (auto step = walk.Next(); step != Kvetra::TFileFinder::TStep::End; step = walk.Next()) {
+        if (step == Kvetra::TFileFinder::TStep::EnterDirectory) {
+            open.push_back(walk.Path());
+        } else if (step == Kvetra::TFileFinder::TStep::LeaveDirectory) {
+            open.pop_back();
+        } else if (step == Kvetra::TFileFinder::TStep::Entry) {
+            files.push_back(Utf8(open.back()) + "|" + Utf8(std::wstring(walk.Name())) + "|" +
+                            std::to_string(Kvetra::EntrySize(walk.Data())));
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// The size of the item that the directory is in the listing of its parent.
+std::uint64_t ItemSizeOf(const std::wstring& parent, const std::wstring& name) {
+    std::vector<Vantorel::TItem> items;
+    Vantorel::CollectItems(parent, L"", items);
+    for (const Vantorel::TItem& item : items) {
+        if (item.Name == name) {
+            return static_cast<std::uint64_t>(item.Size);
+        }
+    }
+    return 0;
+}
+
 TEST(FileFinderWin32, WalksEveryFileWithItsDirectoryInBackslashForm) {
     TTempDir tree;
     const std::string root = tree.MakeDir("start");
@@ -153,21 +184,13 @@ TEST(FileFinderWin32, WalksEveryFileWithItsDirectoryInBackslashForm) {
     tree.MakeFile("start/Альбом/CD1/01.flac", 20);
     tree.MakeFile("start/Альбом/CD2/01.flac", 300);
     tree.MakeDir("start/empty");
-    Kvetra::TFileFinder finder(Wide(root));
-    std::vector<std::string> walked;
-    while (finder.Next()) {
-        walked.push_back(Utf8(finder.CurrentDir()) + "|" + Utf8(finder.CurrentName()) + "|" +
-                         std::to_string(Kvetra::EntrySize(finder.CurrentData())));
-    }
-    std::sort(walked.begin(), walked.end());
     const std::vector<std::string> expected = {
-        root + "\\|one.txt|1",
-        root + "\\Альбом\\CD1\\|01.flac|20",
-        root + "\\Альбом\\CD2\\|01.flac|300",
+        root + "\\Альбом\\CD1|01.flac|20",
+        root + "\\Альбом\\CD2|01.flac|300",
+        root + "|one.txt|1",
     };
-    EXPECT_EQ(walked, expected);
-    EXPECT_EQ(Kvetra::GetDirectorySize(Wide(root)), 321u);
-    EXPECT_EQ(Kvetra::GetDirectorySize(Wide(root) + L"\\missing"), 0u);
+    EXPECT_EQ(FilesBelow(Wide(root)), expected);
+    EXPECT_EQ(ItemSizeOf(Wide(tree.Path()), L"start"), 321u);
 }
 
 // A tree deeper than MAX_PATH is listed, walked and collected whole, from an absolute and from a
@@ -180,7 +203,7 @@ TEST(FileFinderWin32, TreesDeeperThanMaxPathAreCountedWhole) {
     ASSERT_GT(chain.size(), 700u);
     EXPECT_EQ(ListSorted(chain),
               (std::vector<std::string>{"..|<dir>|0", ".|<dir>|0", "bottom|123456"}));
-    EXPECT_EQ(Kvetra::GetDirectorySize(root), 123461u);
+    EXPECT_EQ(ItemSizeOf(Wide(tree.Path()), L"data"), 123461u);
     std::vector<Vantorel::TItem> items;
     Vantorel::CollectItems(root, L"1\\", items);
     EXPECT_EQ(ItemsSorted(items, 0),
@@ -188,7 +211,11 @@ TEST(FileFinderWin32, TreesDeeperThanMaxPathAreCountedWhole) {
                                         "1\\qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqq=123456"}));
     const std::filesystem::path saved = std::filesystem::current_path();
     std::filesystem::current_path(root);
-    EXPECT_EQ(Kvetra::GetDirectorySize(L"."), 123461u);
+    std::vector<Vantorel::TItem> relative;
+    Vantorel::CollectItems(L".", L"", relative);
+    EXPECT_EQ(
+        ItemsSorted(relative, 0),
+        (std::vector<std::string>{"near=5", "qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqq=123456"}));
     std::filesystem::current_path(saved);
     RemoveDeepChain(chain.substr(0, root.size() + 41));
 }
@@ -309,22 +336,20 @@ TEST_F(ReparsePointsWin32, ListingsShowThemAsDirectoriesThatAreReparsePoints) {
 }
 
 TEST_F(ReparsePointsWin32, TheyAreEntriesOfTheirOwnSizeNeverEntered) {
-    EXPECT_EQ(Kvetra::GetDirectorySize(Root + L"\\loop"), 1000u);
-    Kvetra::TFileFinder finder(Root + L"\\loop");
+    EXPECT_EQ(ItemSizeOf(Root, L"loop"), 1000u);
     std::vector<std::string> files;
-    while (finder.Next()) {
-        files.push_back(Utf8(finder.CurrentName()) + "|" +
-                        std::to_string(Kvetra::EntrySize(finder.CurrentData())));
+    for (const std::string& file : FilesBelow(Root + L"\\loop")) {
+        files.push_back(file.substr(file.find('|') + 1));
     }
     std::sort(files.begin(), files.end());
     EXPECT_EQ(files, (std::vector<std::string>{"data|1000", "far|0", "self|0", "up|0"}));
     // The whole tree: below the start, the folders entered are the real ones only.
-    Kvetra::TTreeWalk walk;
+    Kvetra::TFileFinder walk;
     walk.Start(Root);
     std::vector<std::string> entered;
-    for (auto step = walk.Next(); step != Kvetra::TTreeWalk::TStep::End; step = walk.Next()) {
-        EXPECT_NE(step, Kvetra::TTreeWalk::TStep::CannotRead) << Utf8(walk.FailedPath());
-        if (step == Kvetra::TTreeWalk::TStep::EnterDirectory && walk.Depth() > 1) {
+    for (auto step = walk.Next(); step != Kvetra::TFileFinder::TStep::End; step = walk.Next()) {
+        EXPECT_NE(step, Kvetra::TFileFinder::TStep::CannotRead) << Utf8(walk.FailedPath());
+        if (step == Kvetra::TFileFinder::TStep::EnterDirectory && walk.Depth() > 1) {
             entered.push_back(Utf8(std::wstring(walk.Name())));
         }
     }
