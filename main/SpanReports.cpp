@@ -146,9 +146,4 @@ TSpanPlan SpanOntoMedia(std::int64_t volume, std::vector<TItem>& items, TSpanObs
     return plan;
 }
 
-TSpanPlan SpanOntoMedia(std::int64_t volume, std::vector<TItem>& items) {
-    TSpanObserver observer;
-    return SpanOntoMedia(volume, items, observer);
-}
-
 }  // namespace Vantorel

@@ -30,7 +30,5 @@ TSpanPlan SpanOntoMedia(std::int64_t volume, std::vector<TItem>& items, TSpanObs
                         const TSpanTuning& tuning = {},
                         const std::function<void(const TSpanPlan&)>& beforeShown = {});
 
-// The same with an observer that does nothing.
-TSpanPlan SpanOntoMedia(std::int64_t volume, std::vector<TItem>& items);
 
 }  // namespace Vantorel

@@ -35,7 +35,8 @@ TEST(SpanOntoMedia, ShowsEachMediumAndTheSummary) {
     std::vector<TItem> items = {{L"1\\470", 470}, {L"2\\Фильм", 500}, {L"1\\495", 495},
                                 {L"1\\520", 520}, {L"1\\пусто", 0},   {L"2\\huge", 5000}};
     TCoutCapture capture;
-    const TSpanPlan plan = SpanOntoMedia(1000, items);
+    Vantorel::TSpanObserver quiet;
+    const TSpanPlan plan = SpanOntoMedia(1000, items, quiet);
     EXPECT_EQ(capture.Text(),
               Console("\n----- Носитель 1 -----\n"
                       "Осталось не использованно: 5 B\n"
