@@ -23,8 +23,6 @@ class TListLines {
     // The names the items take on the disc, which graft points need; it must outlive this object.
     void SetDiscNames(const TDiscNames& names) { DiscNames = &names; }
 
-    TListForm Form() const { return ListForm; }
-
     // The item's path: the directory as typed, the platform's separator (unless the directory
     // already ends with one), the entry's own name (for a piece of a divided folder, its path
     // below the directory).

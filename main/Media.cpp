@@ -43,7 +43,7 @@ std::span<const TMediumType> MediumTypes() {
 }
 
 const TMediumType* FindMediumType(std::wstring_view name) {
-    for (const TMediumType& medium : kMedia) {
+    for (const TMediumType& medium : MediumTypes()) {
         if (SameIgnoringCase(name, medium.Name) ||
             std::any_of(medium.Aliases.begin(), medium.Aliases.end(), [&](std::wstring_view alias) {
                 return !alias.empty() && SameIgnoringCase(name, alias);

@@ -25,9 +25,6 @@ class TReadReport final : public Kvetra::TReadListener {
     // Says how many more could not be read than were shown, if any.
     void Finish();
 
-    // Whether anything could not be read: the run's exit code is then 2.
-    bool Incomplete() const { return Failures > 0; }
-
     // How many directories and entries could not be read.
     std::uint64_t Failed() const { return Failures; }
 

@@ -131,26 +131,4 @@ TPacking BestFitDecreasing(std::span<const std::int64_t> sizes, std::int64_t cap
     return packing;
 }
 
-bool IsPacking(const TPacking& packing, std::span<const std::int64_t> sizes,
-               std::int64_t capacity) {
-    if (packing.Media.size() != packing.Loads.size()) {
-        return false;
-    }
-    std::vector<char> seen(sizes.size(), 0);
-    for (std::size_t k = 0; k < packing.Count(); ++k) {
-        std::int64_t load = 0;
-        for (const std::uint32_t i : packing.Media[k]) {
-            if (i >= sizes.size() || seen[i] != 0 || sizes[i] > capacity - load) {
-                return false;
-            }
-            seen[i] = 1;
-            load += sizes[i];
-        }
-        if (load != packing.Loads[k] || packing.Media[k].empty()) {
-            return false;
-        }
-    }
-    return std::find(seen.begin(), seen.end(), 0) == seen.end();
-}
-
 }  // namespace Vantorel

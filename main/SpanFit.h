@@ -35,8 +35,4 @@ TPacking FirstFitDecreasing(std::span<const std::int64_t> sizes, std::int64_t ca
 TPacking BestFitDecreasing(std::span<const std::int64_t> sizes, std::int64_t capacity,
                            TStepBudget* budget = nullptr);
 
-// Whether `packing` holds every item of `sizes` exactly once, each medium within the capacity with
-// its load right. For checks in tests and benchmarks.
-bool IsPacking(const TPacking& packing, std::span<const std::int64_t> sizes, std::int64_t capacity);
-
 }  // namespace Vantorel

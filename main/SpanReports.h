@@ -30,5 +30,4 @@ TSpanPlan SpanOntoMedia(std::int64_t volume, std::vector<TItem>& items, TSpanObs
                         const TSpanTuning& tuning = {},
                         const std::function<void(const TSpanPlan&)>& beforeShown = {});
 
-
 }  // namespace Vantorel

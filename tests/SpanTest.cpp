@@ -25,6 +25,30 @@
 
 namespace {
 
+// Whether `packing` holds every item of `sizes` exactly once, each medium within the capacity with
+// its load right.
+bool IsPacking(const Vantorel::TPacking& packing, std::span<const std::int64_t> sizes,
+               std::int64_t capacity) {
+    if (packing.Media.size() != packing.Loads.size()) {
+        return false;
+    }
+    std::vector<char> seen(sizes.size(), 0);
+    for (std::size_t k = 0; k < packing.Count(); ++k) {
+        std::int64_t load = 0;
+        for (const std::uint32_t i : packing.Media[k]) {
+            if (i >= sizes.size() || seen[i] != 0 || sizes[i] > capacity - load) {
+                return false;
+            }
+            seen[i] = 1;
+            load += sizes[i];
+        }
+        if (load != packing.Loads[k] || packing.Media[k].empty()) {
+            return false;
+        }
+    }
+    return std::find(seen.begin(), seen.end(), 0) == seen.end();
+}
+
 using Vantorel::EPackOutcome;
 using Vantorel::ESpanMethod;
 using Vantorel::PackOntoMedia;
@@ -522,8 +546,8 @@ TEST(FitDecreasing, AgreesWithThePlainMethods) {
         }
         const TPacking first = Vantorel::FirstFitDecreasing(sizes, capacity);
         const TPacking best = Vantorel::BestFitDecreasing(sizes, capacity);
-        ASSERT_TRUE(Vantorel::IsPacking(first, sizes, capacity));
-        ASSERT_TRUE(Vantorel::IsPacking(best, sizes, capacity));
+        ASSERT_TRUE(IsPacking(first, sizes, capacity));
+        ASSERT_TRUE(IsPacking(best, sizes, capacity));
         EXPECT_EQ(first.Loads, firstLoads);
         std::vector<std::int64_t> loads = best.Loads;
         std::sort(loads.begin(), loads.end());
@@ -576,7 +600,7 @@ TEST(OrderByFill, KeepsItsPromiseOnAnyPacking) {
         const std::size_t before = packing.Count();
         Vantorel::OrderByFill(sizes, capacity, packing);
         SCOPED_TRACE(DescribeInstance(sizes, capacity));
-        ASSERT_TRUE(Vantorel::IsPacking(packing, sizes, capacity));
+        ASSERT_TRUE(IsPacking(packing, sizes, capacity));
         EXPECT_LE(packing.Count(), before);
         ExpectOrderOfFill(sizes, capacity, AsSelections(packing));
     }
@@ -599,7 +623,7 @@ TEST(Improvement, ExchangeAndMinimumSlackReturnPackings) {
         const std::size_t before = packing.Count();
         TStepBudget budget(1'000'000);
         const bool fewer = Vantorel::ReduceByExchange(sizes, capacity, packing, budget);
-        ASSERT_TRUE(Vantorel::IsPacking(packing, sizes, capacity));
+        ASSERT_TRUE(IsPacking(packing, sizes, capacity));
         EXPECT_EQ(packing.Count() < before, fewer);
         EXPECT_LE(packing.Count(), before);
         reduced += fewer ? 1 : 0;
@@ -612,7 +636,7 @@ TEST(Improvement, ExchangeAndMinimumSlackReturnPackings) {
             const std::optional<TPacking> built =
                 Vantorel::MinimumSlackPacking(sizes, capacity, order, limit, steps);
             if (built) {
-                ASSERT_TRUE(Vantorel::IsPacking(*built, sizes, capacity));
+                ASSERT_TRUE(IsPacking(*built, sizes, capacity));
                 EXPECT_LE(built->Count(), limit);
             }
             if (limit == sizes.size()) {
