@@ -104,10 +104,15 @@ const TOptionSpec& FindLong(std::wstring_view name, std::wstring_view argument) 
 
 // Whether an argument is an option (or a group of them): it starts with '-' and is more than that,
 // but a minus sign before a digit from 1 to 9 starts a number (a volume such as "-5Gb", which is
-// then refused as not greater than zero), since no option is such a digit. "-0" is --null.
-bool IsOption(const std::wstring& argument) {
-    return argument.size() >= 2 && argument[0] == L'-' &&
-           !(argument[1] >= L'1' && argument[1] <= L'9');
+// then refused as not greater than zero), since no option is such a digit. "-0" is --null except
+// as the last argument, which holds the volume: "vantorel dir -0" is a volume of zero, refused as
+// every other, not a --null that lacks its list.
+bool IsOption(const std::wstring& argument, bool last) {
+    if (argument.size() < 2 || argument[0] != L'-') {
+        return false;
+    }
+    const wchar_t second = argument[1];
+    return !(second >= L'1' && second <= L'9') && !(last && second == L'0');
 }
 
 // Records one option; returns true when reading must stop (help and version need nothing more).
@@ -183,7 +188,7 @@ TOptions ParseOptions(const std::vector<std::wstring>& arguments, bool permute) 
             ended = true;
             continue;
         }
-        if (!IsOption(argument)) {
+        if (!IsOption(argument, next == arguments.size())) {
             options.Arguments.push_back(argument);
             ended = !permute;
             continue;

@@ -109,8 +109,11 @@ TEST_F(Options, OptionsMayStandAnywhereUnlessPosixlyCorrect) {
     EXPECT_EQ(result.ExitCode, 0);
     EXPECT_EQ(result.Output, Transcript("Желаемый объём:  1.00 KB (1024 B)\n" + Reading({Films}) +
                                         Searched(Solution("1014 B", {"a"}, "10 B"))));
-    result = RunVantorel({Films, "-5Gb"});
-    EXPECT_EQ(MaskTimes(result.Output), Transcript(VantorelTest::NotPositiveRecord()));
+    for (const char* volume : {"-5Gb", "-1", "-0"}) {
+        SCOPED_TRACE(volume);
+        result = RunVantorel({Films, volume});
+        EXPECT_EQ(MaskTimes(result.Output), Transcript(VantorelTest::NotPositiveRecord()));
+    }
     ::setenv("POSIXLY_CORRECT", "", 1);
     result = RunVantorel({Films, "1kb", "-q"});
     ::unsetenv("POSIXLY_CORRECT");

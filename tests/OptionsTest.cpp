@@ -64,6 +64,9 @@ TEST(ParseOptions, AcceptsTheUsualForms) {
         // A minus sign before a digit starts a number, never an option: no option is a digit.
         {{L"dir", L"-5Gb"}, "| dir -5Gb"},
         {{L"dir", L"-1", L"-q"}, "quiet | dir -1"},
+        // "-0" is --null, except as the last argument, which is always the volume.
+        {{L"dir", L"-0"}, "| dir -0"},
+        {{L"-0", L"-o", L"x", L"dir", L"1"}, "null output=x | dir 1"},
         // Help and version need nothing else: reading stops there.
         {{L"-h", L"--bogus"}, "help |"},
         {{L"-qV", L"x"}, "version quiet |"},
