@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "AllocationUnit.h"
 #include "DiscNames.h"
 #include "Errors/ErrorLog.h"
 #include "Errors/Exceptions.h"
@@ -281,6 +282,9 @@ bool Run(const TOptions& options, const std::exception_ptr& optionsError) {
                 }
             }
         }
+    }
+    if (options.Iso) {
+        RoundToAllocationUnit(items, room);  // whole blocks: bytes below one change no image
     }
     ReportOversized(items, room);
 
