@@ -19,13 +19,14 @@
 // alone, M and c's greatest common divisor. Suffix sums and suffix moduli answer each part in
 // constant or logarithmic time.
 //
-// A folder of CD track rips often holds a cue sheet, a log or a cover picture too, and one such
-// item is enough to make M 1 for every stretch that holds it. So up to three items whose sizes
-// stand apart from a common residue that all the others share are set aside as strays: the bound
-// tries each combination of the strays in the stretch and bounds the rest, the regular items, as
-// above. The strays are found from the six largest usable items, at least three of which are
-// regular: two differences among three regular sizes have M as a common divisor, and each such
-// candidate is tried on the whole list.
+// A folder of CD track rips often holds a cue sheet, a log, cover pictures, a playlist too, and
+// one such item is enough to make M 1 for every stretch that holds it. So up to ten items whose
+// sizes stand apart from a common residue that all the others share are set aside as strays (more
+// than three only where that residue's modulus is large): the bound tries each distinct total of
+// the strays in the stretch, from a table of them, and bounds the rest, the regular items, as
+// above. The strays are found from the s + 3 largest usable items, at least three of which are
+// regular when there are s strays: two differences among three regular sizes have M as a common
+// divisor, and each such candidate is tried on the whole list.
 //
 // Near the end of the list, where most of the search's work happens, these bounds give way to the
 // truth: the sorted distinct totals of all combinations of the items from a position on, with an
@@ -55,8 +56,13 @@ constexpr std::size_t kCountsTried = 16;
 
 // The most items that may stand apart from a common residue, each doubling the cost of a bound,
 // and the most items for which strays are looked for at all (the search costs a pass over the
-// items for each of twenty candidates).
-constexpr std::size_t kMostStrays = 3;
+// items for each of a few hundred candidates, most of which end after a few items). More than
+// kFewStrays are set aside only where the others share a modulus of at least kStrayModulus:
+// there the residues of the counts rule out nearly every total, which pays for the strays' cost,
+// while a small modulus shared by chance among random sizes would not.
+constexpr std::size_t kMostStrays = 10;
+constexpr std::size_t kFewStrays = 3;
+constexpr std::int64_t kStrayModulus = 256;
 constexpr std::size_t kMostItemsForStrays = std::size_t{1} << 16;
 
 // Wide enough for products of a 63-bit number and an item count.
@@ -176,23 +182,23 @@ TSubsetBounds::TSubsetBounds(std::span<const std::int64_t> sizes, std::int64_t v
 }
 
 void TSubsetBounds::FindStrays() {
-    // The largest few usable items decide: with at most kMostStrays strays among six of them, at
-    // least three are regular, and two of their differences have the regular items' modulus as
-    // a common divisor. Each such candidate is tried on the whole list.
-    constexpr std::size_t kDeciding = 6;
+    // The largest few usable items decide: with s strays among s + 3 of them, at least three are
+    // regular, and two of their differences have the regular items' modulus as a common divisor.
+    // Each such candidate is tried on the whole list.
     const std::size_t usable = PositiveEnd - FirstUsable;
-    if (usable < kDeciding || usable > kMostItemsForStrays) {
+    if (usable < kFewStrays + 3 || usable > kMostItemsForStrays) {
         return;
     }
+    const std::size_t deciding = std::min(usable, kMostStrays + 3);
     std::int64_t all = 0;  // the modulus of every usable item
     for (std::size_t p = FirstUsable; p < PositiveEnd; ++p) {
         all = std::gcd(all, Sizes[p] - Sizes[PositiveEnd - 1]);
     }
     std::int64_t bestModulus = all;
     std::vector<std::size_t> candidate;
-    for (std::size_t a = FirstUsable; a < FirstUsable + kDeciding; ++a) {
-        for (std::size_t b = a + 1; b < FirstUsable + kDeciding; ++b) {
-            for (std::size_t c = b + 1; c < FirstUsable + kDeciding; ++c) {
+    for (std::size_t a = FirstUsable; a < FirstUsable + deciding; ++a) {
+        for (std::size_t b = a + 1; b < FirstUsable + deciding; ++b) {
+            for (std::size_t c = b + 1; c < FirstUsable + deciding; ++c) {
                 const std::int64_t g = std::gcd(Sizes[a] - Sizes[b], Sizes[a] - Sizes[c]);
                 if (g <= bestModulus) {
                     continue;  // cannot beat the best found, or equal sizes that tell nothing
@@ -210,12 +216,27 @@ void TSubsetBounds::FindStrays() {
                         modulus = std::gcd(modulus, Sizes[p] - Sizes[a]);
                     }
                 }
-                if (candidate.size() <= kMostStrays && modulus > bestModulus) {
+                if (candidate.size() <= kMostStrays && modulus > bestModulus &&
+                    (candidate.size() <= kFewStrays || modulus >= kStrayModulus)) {
                     bestModulus = modulus;
                     Strays = candidate;
                 }
             }
         }
+    }
+    // The totals of the strays from each on, built from the last one forwards.
+    StraySums.assign(Strays.size() + 1, {0});
+    for (std::size_t i = Strays.size(); i-- > 0;) {
+        const std::vector<std::int64_t>& next = StraySums[i + 1];
+        std::vector<std::int64_t>& sums = StraySums[i];
+        sums = next;
+        for (const std::int64_t sum : next) {
+            if (sum <= Volume - Sizes[Strays[i]]) {
+                sums.push_back(sum + Sizes[Strays[i]]);
+            }
+        }
+        std::sort(sums.begin(), sums.end(), std::greater<>());
+        sums.erase(std::unique(sums.begin(), sums.end()), sums.end());
     }
 }
 
@@ -253,20 +274,19 @@ std::int64_t TSubsetBounds::Bound(std::size_t from, std::int64_t remaining,
 std::int64_t TSubsetBounds::StrayBound(std::size_t q, std::int64_t remaining,
                                        std::int64_t target) const {
     // The strays at or after q: each combination of them leaves the rest to the regular items.
-    const auto strays = std::lower_bound(Strays.begin(), Strays.end(), q);
-    if (strays == Strays.end()) {
+    const auto first = static_cast<std::size_t>(std::lower_bound(Strays.begin(), Strays.end(), q) -
+                                                Strays.begin());
+    if (first == Strays.size()) {
         return RegularBound(RegularIndex(q), remaining, target);
     }
-    const auto count = static_cast<unsigned>(Strays.end() - strays);
+    // The largest totals first: they leave the least to the regular items, which then most
+    // often show at once that less than target can be left.
     std::int64_t least = remaining;
-    for (unsigned mask = 0; mask < (1u << count); ++mask) {
-        std::int64_t left = remaining;
-        for (unsigned k = 0; k < count && left >= 0; ++k) {
-            left -= ((mask >> k) & 1) != 0 ? Sizes[strays[k]] : 0;
-        }
-        if (left < 0) {
+    for (const std::int64_t sum : StraySums[first]) {
+        if (sum > remaining) {
             continue;
         }
+        const std::int64_t left = remaining - sum;
         least = std::min(least, RegularBound(RegularIndex(FirstFitting(q, left)), left, target));
         if (least < target) {
             return least;

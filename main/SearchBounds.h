@@ -92,6 +92,9 @@ class TSubsetBounds {
     // counts of items leave aside, trying each combination of them; every other positive item is
     // regular. Items too large for the volume are regular.
     std::vector<std::size_t> Strays;
+    // StraySums[i]: every distinct total, at most the volume, of a combination of the strays from
+    // Strays[i] on (the empty one included), largest first; one more list, {0}, for none.
+    std::vector<std::vector<std::int64_t>> StraySums;
     std::size_t RegularEnd = 0;        // how many regular items there are
     std::int64_t RegularSmallest = 0;  // the size of the last of them
     // Over the regular items, by their index: SuffixSum[j] is the total of the sizes from j on, or

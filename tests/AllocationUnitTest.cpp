@@ -76,9 +76,10 @@ TEST(AllocationUnit, RoundsUpToMultiplesAndLosesAtMostAHundredth) {
         const std::int64_t largest = std::int64_t{1} << (4 + random() % 30);
         std::vector<std::int64_t> sizes;
         for (std::size_t i = 0; i < n; ++i) {
-            sizes.push_back(random() % 8 == 0 ? 0
-                                              : 1 + static_cast<std::int64_t>(
-                                                        random() % static_cast<std::uint64_t>(largest)));
+            sizes.push_back(random() % 8 == 0
+                                ? 0
+                                : 1 + static_cast<std::int64_t>(
+                                          random() % static_cast<std::uint64_t>(largest)));
         }
         const std::int64_t room =
             1 + static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(largest * 6));

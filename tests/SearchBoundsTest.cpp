@@ -129,18 +129,23 @@ struct TTruthTable {
 // to the volume, the bound is never above the truth, with tables or without. Where the sizes form
 // an arithmetic progression, every total that the residues of the counts allow is reachable, so
 // without tables the bound is the truth: that holds only if every count is weighed right, those
-// looked at one by one and those bounded together alike.
+// looked at one by one and those bounded together alike. With a modulus of 256 or more, up to ten
+// strays beside a progression are each tried with it, and the bound is still the truth.
 TEST(SubsetBounds, SeesTheResidueOfEachCountOfItems) {
     std::mt19937_64 random(20261215);
     const int instances = VantorelTest::kSanitized ? 50 : 400;
     for (int instance = 0; instance < instances; ++instance) {
-        const int kind = instance % 4;  // progression, residue class, with strays, equal sizes
-        const std::size_t n = 17 + random() % 32;
-        const std::int64_t modulus = 2 + static_cast<std::int64_t>(random() % 40);
+        // Progression, residue class, with strays, equal sizes, progression with many strays.
+        const int kind = instance % 5;
+        const bool manyStrays = kind == 4;
+        const std::size_t n = manyStrays ? 8 + random() % 12 : 17 + random() % 32;
+        const std::int64_t modulus = manyStrays ? 256 + static_cast<std::int64_t>(random() % 200)
+                                                : 2 + static_cast<std::int64_t>(random() % 40);
         const std::int64_t residue = static_cast<std::int64_t>(random()) % modulus;
         std::vector<std::int64_t> sizes;
         for (std::size_t i = 0; i < n; ++i) {
-            const auto a = static_cast<std::int64_t>(kind == 0 ? i + 1 : 1 + random() % 12);
+            const auto a =
+                static_cast<std::int64_t>(kind == 0 || manyStrays ? i + 1 : 1 + random() % 12);
             sizes.push_back(kind == 3 ? modulus + residue : modulus * a + residue);
         }
         if (kind == 2) {
@@ -148,12 +153,22 @@ TEST(SubsetBounds, SeesTheResidueOfEachCountOfItems) {
                 sizes.push_back(1 + static_cast<std::int64_t>(random() % 100));
             }
         }
+        if (manyStrays) {
+            for (std::size_t strays = 4 + random() % 7; strays > 0; --strays) {
+                sizes.push_back(1 + static_cast<std::int64_t>(random() % 1000));
+            }
+        }
         std::sort(sizes.rbegin(), sizes.rend());
         std::int64_t sum = 0;
         for (const std::int64_t size : sizes) {
             sum += size;
         }
-        const std::int64_t volume = 1 + static_cast<std::int64_t>(random() % sum);
+        // With many strays, every item fits, so that the strays are told from the others (at least
+        // three of the largest usable items must be regular).
+        const std::int64_t least = manyStrays ? sizes.front() : 1;
+        const std::int64_t volume =
+            least +
+            static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(sum - least + 1));
         const TTruthTable truth(sizes, volume);
         for (const std::size_t maxTabulated : {std::size_t{1}, std::size_t{200}}) {
             TSubsetBounds bounds(sizes, volume, maxTabulated);
@@ -178,7 +193,7 @@ TEST(SubsetBounds, SeesTheResidueOfEachCountOfItems) {
                     ASSERT_LE(bound, exact) << DescribeInstance(sizes, volume) << "; from " << from
                                             << ", remaining " << remaining;
                     ASSERT_GE(bound, 0);
-                    if (kind == 0 && maxTabulated == 1) {
+                    if ((kind == 0 || manyStrays) && maxTabulated == 1) {
                         ASSERT_EQ(bound, exact) << DescribeInstance(sizes, volume) << "; from "
                                                 << from << ", remaining " << remaining;
                     }
