@@ -18,6 +18,7 @@ namespace {
 using VantorelTest::DescribeInstance;
 
 using Vantorel::TSubsetBounds;
+using Vantorel::TTableLimits;
 
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
 
@@ -60,7 +61,7 @@ TEST(SubsetBounds, NeverAboveTheTruthAndExactWhereTheTablesReach) {
         }
         std::sort(sizes.rbegin(), sizes.rend());
         const std::int64_t volume = 1 + static_cast<std::int64_t>(random() % 60);
-        TSubsetBounds bounds(sizes, volume, 1000);
+        TSubsetBounds bounds(sizes, volume, TTableLimits{1000});
         do {
             const std::size_t tail = bounds.TailStart();
             for (std::size_t from = 0; from <= n; ++from) {
@@ -171,7 +172,7 @@ TEST(SubsetBounds, SeesTheResidueOfEachCountOfItems) {
             static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(sum - least + 1));
         const TTruthTable truth(sizes, volume);
         for (const std::size_t maxTabulated : {std::size_t{1}, std::size_t{200}}) {
-            TSubsetBounds bounds(sizes, volume, maxTabulated);
+            TSubsetBounds bounds(sizes, volume, TTableLimits{maxTabulated});
             while (maxTabulated > 1 && bounds.GrowTail()) {
             }
             for (std::size_t from = 0; from <= sizes.size(); ++from) {
@@ -211,7 +212,7 @@ TEST(SubsetBounds, SeesTheResidueOfEachCountOfItems) {
 // Runs of equal sizes share one table, and the tables never hold more sums than their cap.
 TEST(SubsetBounds, RunsShareATableAndTheCapHolds) {
     const std::vector<std::int64_t> sizes = {9, 5, 5, 5, 2, 0};
-    TSubsetBounds bounds(sizes, 100, 24);
+    TSubsetBounds bounds(sizes, 100, TTableLimits{24});
     EXPECT_EQ(bounds.TabulatedSums(), 1u);  // the end of the list: the total 0
     ASSERT_TRUE(bounds.GrowTail());         // {2}: 0 2
     EXPECT_EQ(bounds.TailStart(), 4u);
@@ -234,10 +235,105 @@ TEST(SubsetBounds, RunsShareATableAndTheCapHolds) {
 
     // An item larger than the volume is never tabulated.
     const std::vector<std::int64_t> oversized = {50, 3};
-    TSubsetBounds small(oversized, 10, 100);
+    TSubsetBounds small(oversized, 10, TTableLimits{100});
     EXPECT_TRUE(small.GrowTail());
     EXPECT_FALSE(small.GrowTail());
     EXPECT_EQ(small.TailStart(), 1u);
+}
+
+// Lists whose tail's tables of every position stop early, so that the split and the heads take
+// over, built as far as their limits allow: at every position and for amounts up to the volume
+// the bound is never above the truth, and it is the truth wherever the first item that fits lies
+// among the heads or starts the split; asked with a target, it tells rightly whether less can be
+// left. Once the heads reach the first usable item, the bound for the whole list is its least
+// remainder. Where the items before the tail share a large modulus, or the sizes lie close to
+// multiples of a step, no heads are built: the cheaper bounds see enough there.
+TEST(SubsetBounds, HeadsMeetTheSplitInTheMiddleExactly) {
+    std::mt19937_64 random(20261223);
+    constexpr std::uint64_t kAll = std::numeric_limits<std::uint64_t>::max();
+    const int instances = VantorelTest::kSanitized ? 80 : 400;
+    int headsSeen = 0;
+    int wholeListSeen = 0;
+    for (int instance = 0; instance < instances; ++instance) {
+        const int kind = instance % 4;  // random, with zeros and oversized, large modulus, step
+        const std::size_t n = 4 + random() % 11;
+        std::vector<std::int64_t> sizes;
+        for (std::size_t i = 0; i < n; ++i) {
+            const auto r = static_cast<std::int64_t>(random() % 4096);
+            sizes.push_back(kind == 2   ? 1000 * (1 + r % 50) + 7
+                            : kind == 3 ? 1024 * (1 + r % 40) - r % 5
+                                        : 1 + r);
+        }
+        if (kind == 1) {
+            sizes.insert(sizes.end(), {0, 0, 100000, 5000});
+        }
+        std::sort(sizes.rbegin(), sizes.rend());
+        std::int64_t sum = 0;
+        for (const std::int64_t size : sizes) {
+            sum += size;
+        }
+        const std::int64_t volume =
+            1 + static_cast<std::int64_t>(
+                    random() % static_cast<std::uint64_t>(std::min<std::int64_t>(sum, 60000)));
+        TTableLimits limits;
+        limits.TailSums = 1 + random() % 16;
+        limits.SplitSums = 8 + random() % 300;
+        limits.HeadSums = 2 + random() % 100;
+        limits.HeadsAfter = 0;
+        TSubsetBounds bounds(sizes, volume, limits);
+        while (bounds.Grow(kAll, kAll)) {
+        }
+        ASSERT_LE(bounds.TabulatedSums(), std::max<std::size_t>(limits.TailSums, 1));
+        ASSERT_LE(bounds.SplitSums(), limits.SplitSums);
+        ASSERT_LE(bounds.HeadSums(), limits.HeadSums);
+        const auto firstUsable = static_cast<std::size_t>(
+            std::partition_point(sizes.begin(), sizes.end(),
+                                 [volume](std::int64_t size) { return size > volume; }) -
+            sizes.begin());
+        const std::size_t tail = bounds.TailStart();
+        const std::size_t heads = bounds.HeadStart();
+        if (kind >= 2 && tail > firstUsable) {
+            EXPECT_EQ(heads, tail) << DescribeInstance(sizes, volume);
+        }
+        headsSeen += heads < tail ? 1 : 0;
+        const VantorelTest::TSuffixTotals truth(sizes);
+        for (std::size_t from = 0; from <= sizes.size(); ++from) {
+            for (int sample = 0; sample < 30; ++sample) {
+                const std::int64_t remaining =
+                    sample < 10 ? volume - sample
+                                : static_cast<std::int64_t>(random() %
+                                                            static_cast<std::uint64_t>(volume + 1));
+                if (remaining < 0) {
+                    continue;
+                }
+                const std::int64_t exact = truth.LeastRemainder(from, remaining);
+                const std::int64_t bound = bounds.LeastRemainder(from, remaining);
+                ASSERT_LE(bound, exact)
+                    << DescribeInstance(sizes, volume) << "; from " << from << ", remaining "
+                    << remaining << ", heads " << heads << ", tail " << tail;
+                ASSERT_GE(bound, 0);
+                const std::size_t q = bounds.FirstFitting(from, remaining);
+                if (q >= heads && q <= tail && q < sizes.size() && sizes[q] > 0) {
+                    ASSERT_EQ(bound, exact)
+                        << DescribeInstance(sizes, volume) << "; from " << from << ", remaining "
+                        << remaining << ", heads " << heads << ", tail " << tail;
+                }
+                for (const std::int64_t target : {bound, bound + 1, exact, exact + 1}) {
+                    ASSERT_EQ(bounds.MayLeaveLess(from, remaining, target), bound < target)
+                        << DescribeInstance(sizes, volume) << "; from " << from << ", remaining "
+                        << remaining << ", target " << target;
+                }
+            }
+        }
+        if (heads <= firstUsable) {
+            ++wholeListSeen;
+            EXPECT_EQ(bounds.LeastRemainder(0, volume), truth.LeastRemainder(0, volume))
+                << DescribeInstance(sizes, volume);
+        }
+    }
+    // The cases that matter came up often enough to count.
+    EXPECT_GE(headsSeen, instances / 10);
+    EXPECT_GE(wholeListSeen, instances / 20);
 }
 
 // What the search may stop at, and the cheap bounds where sums leave the 64-bit range.
@@ -254,14 +350,14 @@ TEST(SubsetBounds, FloorsAndExtremeSizes) {
              TCase{{}, 5, 5},           // no items
              TCase{{7, 7, 7}, 7, 0},    // an exact fit is possible
          }) {
-        const TSubsetBounds bounds(c.Sizes, c.Volume, 100);
+        const TSubsetBounds bounds(c.Sizes, c.Volume, TTableLimits{100});
         EXPECT_EQ(bounds.LeastPossibleRemainder(), c.LeastPossible)
             << DescribeInstance(c.Sizes, c.Volume);
     }
 
     // Totals beyond 2^63 - 1: the bound must still never exceed the truth.
     const std::vector<std::int64_t> huge = {kMax - 1, kMax / 2 + 1, kMax / 2, kMax / 4, 3};
-    const TSubsetBounds bounds(huge, kMax, 100);
+    const TSubsetBounds bounds(huge, kMax, TTableLimits{100});
     for (const std::int64_t remaining :
          {kMax, kMax - 1, kMax / 2 + 3, kMax / 4 + 2, std::int64_t{3}}) {
         for (std::size_t from = 0; from <= huge.size(); ++from) {
