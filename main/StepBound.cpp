@@ -55,8 +55,8 @@ void AddCommonSteps(std::span<const std::int64_t> sizes, std::vector<std::int64_
     const std::int64_t a = sizes.front();
     const auto sample = sizes.first(std::min(sizes.size(), kRefining));
     for (const std::int64_t bound : {a / 4 * 3, a / 2, sizes.back()}) {
-        const auto other = std::partition_point(sizes.begin(), sizes.end(),
-                                                [bound](std::int64_t size) { return size > bound; });
+        const auto other = std::partition_point(
+            sizes.begin(), sizes.end(), [bound](std::int64_t size) { return size > bound; });
         if (other == sizes.end() || *other == a) {
             continue;
         }
@@ -184,8 +184,8 @@ TStepBound::TStepBound(std::span<const std::int64_t> sizes, std::size_t first, s
         }
         // Sums of rests over any of the items stay within 32 bits.
         const std::int64_t largestRest = std::max(-low, high);
-        if (largestRest > std::numeric_limits<std::int32_t>::max() /
-                              static_cast<std::int64_t>(end - first)) {
+        if (largestRest >
+            std::numeric_limits<std::int32_t>::max() / static_cast<std::int64_t>(end - first)) {
             continue;
         }
         const std::int64_t width = (volume + most * std::max<std::int64_t>(0, -low)) / step + 1;

@@ -48,7 +48,7 @@ class TStepBound {
     std::size_t First = 0;
     std::size_t End = 0;
     std::int64_t Step = 0;
-    std::size_t Width = 0;  // multiples 0 .. Width - 1 of the step are tabulated
+    std::size_t Width = 0;             // multiples 0 .. Width - 1 of the step are tabulated
     std::vector<std::int64_t> Factor;  // q of each item, from First
     std::vector<std::int64_t> Rest;    // c of each item, from First
     // For each position from First to End, the least and largest sum of c that the items from it

@@ -33,8 +33,8 @@ std::vector<std::int64_t> NearMultiples(std::mt19937_64& random, std::size_t n, 
         const std::int64_t q =
             low + static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(high - low + 1));
         const std::int64_t rest =
-            restLow +
-            static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(restHigh - restLow + 1));
+            restLow + static_cast<std::int64_t>(random() %
+                                                static_cast<std::uint64_t>(restHigh - restLow + 1));
         sizes.push_back(q * step + rest);
     }
     return LargestFirst(sizes);
@@ -48,7 +48,7 @@ TEST(StepBound, TakesTheLargestStepTheSizesLieCloseTo) {
         std::vector<std::int64_t> Sizes;
         std::int64_t Volume;
         std::size_t Cells;
-        std::int64_t Step;  // 0: none
+        std::int64_t Step;  // 0: none; -1: close to 700 MiB
     };
     std::vector<std::int64_t> random40;
     for (int i = 0; i < 40; ++i) {
@@ -65,6 +65,10 @@ TEST(StepBound, TakesTheLargestStepTheSizesLieCloseTo) {
          bdr, kCells, 1000000},
         {"films around hundreds of MB", NearMultiples(random, 40, 100000000, 7, 45, -99999, 99999),
          bdr, kCells, 100000000},
+        // A step that is no round number, found from the sizes' ratios: the least squares put it
+        // a little below the true one, where the rests center.
+        {"films fitted to whole CDs", NearMultiples(random, 40, 700 * MiB, 2, 6, -999999, 0), bdr,
+         kCells, -1},
         {"the table would be too large", NearMultiples(random, 40, MiB, 700, 4500, -999, 0), bdr,
          40 * 1000, 0},
         {"random sizes", LargestFirst(random40), bdr, kCells, 0},
@@ -73,7 +77,11 @@ TEST(StepBound, TakesTheLargestStepTheSizesLieCloseTo) {
     };
     for (const TCase& c : cases) {
         const TStepBound bound(c.Sizes, 0, c.Sizes.size(), c.Volume, 12, c.Cells);
-        EXPECT_EQ(bound.StepSize(), c.Step) << c.Name;
+        if (c.Step < 0) {
+            EXPECT_NEAR(static_cast<double>(bound.StepSize()), 700.0 * MiB, 500000.0) << c.Name;
+        } else {
+            EXPECT_EQ(bound.StepSize(), c.Step) << c.Name;
+        }
         EXPECT_EQ(bound.Found(), c.Step != 0) << c.Name;
     }
 }
@@ -121,8 +129,8 @@ TEST(StepBound, NeverAboveTheTruthAndExactForSizesALittleBelow) {
             for (int sample = 0; sample < 40; ++sample) {
                 const std::int64_t remaining =
                     sample < 20 ? volume - sample
-                                : static_cast<std::int64_t>(
-                                      random() % static_cast<std::uint64_t>(volume + 1));
+                                : static_cast<std::int64_t>(random() %
+                                                            static_cast<std::uint64_t>(volume + 1));
                 if (remaining < 0) {
                     continue;
                 }
@@ -175,7 +183,8 @@ TEST(StepBound, KnowsTheOptimumOfRoundedFilms) {
         std::int64_t least = bdr;
         for (const std::int64_t x : a) {
             if (x <= bdr) {
-                least = std::min(least, bdr - x - *(std::upper_bound(b.begin(), b.end(), bdr - x) - 1));
+                least =
+                    std::min(least, bdr - x - *(std::upper_bound(b.begin(), b.end(), bdr - x) - 1));
             }
         }
         EXPECT_EQ(bound.LeastRemainder(0, bdr), least) << instance;
