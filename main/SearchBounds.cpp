@@ -48,7 +48,7 @@
 // split's largest, of which only the largest matters). This is meeting in the middle with one side
 // built once and shared by every question the walk asks there. The look-ups go to a table far
 // larger than the cache, so they are made a batch at a time, and when the question is only
-// whether less than a small target can be left, a filter of sixteen bits per total (a bit for
+// whether less than a small target can be left, a filter of 32 bits per total (a bit for
 // each stretch of the split's range, set where it has a total) rules out most of them first.
 // Heads pay only where the cheaper bounds see little: they come once the walk has often been left
 // undecided just before the tail, never beside a large modulus or the table over multiples of a
@@ -342,7 +342,7 @@ std::int64_t TSubsetBounds::Bound(std::size_t from, std::int64_t remaining,
 
 std::int64_t TSubsetBounds::HeadBound(std::size_t q, std::int64_t remaining,
                                       std::int64_t target) const {
-    const std::vector<std::int64_t>& heads = Heads[TailStart() - 1 - q];
+    const TTotals& heads = Heads[TailStart() - 1 - q];
     const TSegment& split = Segments.back();
     const std::int64_t largest = split.Sums.back();
     // A head total h leaves remaining - h to the split, which adds at most its largest total:
@@ -403,13 +403,14 @@ std::int64_t TSubsetBounds::HeadBound(std::size_t q, std::int64_t remaining,
 
 void TSubsetBounds::BuildFilter() {
     Filter.clear();
-    const std::vector<std::int64_t>& sums = Segments.back().Sums;
-    // A small table is in the cache already; a large one gets sixteen bits for each total.
+    const TTotals& sums = Segments.back().Sums;
+    // A small table is in the cache already; a large one gets 32 bits for each total: fewer make
+    // more look-ups pass the filter for nothing, more would not fit beside the split.
     constexpr std::size_t kLeastFiltered = std::size_t{1} << 16;
     if (sums.size() < kLeastFiltered) {
         return;
     }
-    const std::uint64_t bits = std::bit_ceil(sums.size()) * 16;
+    const std::uint64_t bits = std::bit_ceil(sums.size()) * 32;
     const auto largest = static_cast<std::uint64_t>(sums.back());
     FilterShift = 0;
     while ((largest >> FilterShift) >= bits) {
@@ -541,47 +542,57 @@ std::int64_t TSubsetBounds::ResidueBound(std::size_t q, std::int64_t remaining, 
                                               target < 0 ? -1 : std::min(target, least)));
 }
 
-std::vector<std::int64_t> TSubsetBounds::Extended(const std::vector<std::int64_t>& sums,
-                                                  std::int64_t size, std::size_t most) const {
+TTotals TSubsetBounds::Extended(const TTotals& sums, std::int64_t size, std::size_t most) const {
     // The result holds sums and sums + size; totals beyond the volume are of no use.
+    const std::size_t count = sums.size();
     const std::size_t shifted = static_cast<std::size_t>(
         std::upper_bound(sums.begin(), sums.end(), Volume - size) - sums.begin());
-    // Walks the merge of the two in increasing order, handing each distinct total to take.
-    const auto merge = [&sums, shifted, size](auto&& take) {
-        std::size_t a = 0;
-        std::size_t b = 0;
-        bool any = false;
-        std::int64_t last = 0;
-        while (a < sums.size() || b < shifted) {
-            std::int64_t value;
-            if (b == shifted || (a < sums.size() && sums[a] <= sums[b] + size)) {
-                value = sums[a++];
-            } else {
-                value = sums[b++] + size;
-            }
-            if (!any || value != last) {
-                take(value);
-                any = true;
-                last = value;
-            }
-        }
-    };
     // The limit is checked before anything is allocated: against the length the result may have
-    // at most when that is within it (most sums are distinct), and otherwise against its exact
+    // at most when that is within it (most totals are distinct), and otherwise against its exact
     // length, counted first.
-    std::size_t length = sums.size() + shifted;
+    std::size_t length = count + shifted;
     if (length > most) {
         length = 0;
-        merge([&length](std::int64_t) { ++length; });
+        for (std::size_t a = 0, b = 0; a < count || b < shifted; ++length) {
+            const std::int64_t x = a < count ? sums[a] : kSaturated;
+            const std::int64_t y = b < shifted ? sums[b] + size : kSaturated;
+            a += x <= y ? 1 : 0;
+            b += y <= x ? 1 : 0;  // a total in both counts once
+        }
     }
-    std::vector<std::int64_t> extended;
+    TTotals extended;
     if (length > most) {
         return extended;
     }
-    extended.resize(length);
+    // The merge of the two in increasing order, without a branch that depends on the totals: each
+    // step writes the smaller head and moves past it, and keeps what it wrote unless it repeats the
+    // total before (sums starts with 0, the empty combination, which nothing else repeats). A
+    // repeat is written one place past the totals kept, so that place is made too.
+    extended.resize(length + 1);
     std::int64_t* out = extended.data();
-    merge([&out](std::int64_t value) { *out++ = value; });
-    extended.resize(static_cast<std::size_t>(out - extended.data()));
+    *out = 0;
+    std::size_t kept = 1;
+    std::size_t a = 1;
+    std::size_t b = 0;
+    while (a < count && b < shifted) {
+        const std::int64_t x = sums[a];
+        const std::int64_t y = sums[b] + size;
+        const bool first = x <= y;
+        const std::int64_t value = first ? x : y;
+        a += first ? 1 : 0;
+        b += first ? 0 : 1;
+        out[kept] = value;
+        kept += value != out[kept - 1] ? 1 : 0;
+    }
+    for (; a < count; ++a) {
+        out[kept] = sums[a];
+        kept += sums[a] != out[kept - 1] ? 1 : 0;
+    }
+    for (; b < shifted; ++b) {
+        out[kept] = sums[b] + size;
+        kept += out[kept] != out[kept - 1] ? 1 : 0;
+    }
+    extended.resize(kept);
     return extended;
 }
 
@@ -594,12 +605,12 @@ bool TSubsetBounds::GrowTail() {
     // The item joins the run that starts the tail when it has the same size; the empty stretch
     // at the end is no run (its size would be 0).
     const bool joinsRun = start < PositiveEnd && Sizes[start] == Sizes[position];
-    const std::vector<std::int64_t>& next = Segments.back().Sums;
+    const TTotals& next = Segments.back().Sums;
     // The new table is built while the old ones are all still held.
     if (Tabulated >= Limits.TailSums) {
         return false;
     }
-    std::vector<std::int64_t> sums = Extended(next, Sizes[position], Limits.TailSums - Tabulated);
+    TTotals sums = Extended(next, Sizes[position], Limits.TailSums - Tabulated);
     if (sums.empty()) {
         return false;
     }
@@ -626,8 +637,7 @@ bool TSubsetBounds::GrowSplit() {
     // totals and index before the new index.
     Heads.clear();
     std::vector<std::uint64_t>().swap(Filter);
-    std::vector<std::int64_t> sums =
-        Extended(Segments.back().Sums, Sizes[position], Limits.SplitSums);
+    TTotals sums = Extended(Segments.back().Sums, Sizes[position], Limits.SplitSums);
     if (sums.empty()) {
         return false;
     }
@@ -656,7 +666,7 @@ void TSubsetBounds::BuildHeads(std::size_t headSums) {
     }
     BuildFilter();
     const std::size_t most = std::min(headSums, Limits.HeadSums);
-    std::vector<std::int64_t> sums{0};
+    TTotals sums{0};
     for (std::size_t position = TailStart(); position-- > FirstUsable;) {
         sums = Extended(sums, Sizes[position], most);
         if (sums.empty()) {
@@ -724,8 +734,7 @@ bool TSubsetBounds::Grow(std::uint64_t allowance, std::uint64_t lookupAllowance)
     return TailCanGrow || SplitCanGrow || !StepLookedFor || !HeadsWanted;
 }
 
-TSubsetBounds::TSegment TSubsetBounds::MakeSegment(std::size_t start,
-                                                   std::vector<std::int64_t> sums) {
+TSubsetBounds::TSegment TSubsetBounds::MakeSegment(std::size_t start, TTotals sums) {
     TSegment segment{start, std::move(sums), 0, {}};
     // Eight or more totals a bucket on average, so the index takes at most a sixteenth of the
     // table's memory: a power of two of buckets that covers the largest total once shifted.
@@ -747,7 +756,7 @@ TSubsetBounds::TSegment TSubsetBounds::MakeSegment(std::size_t start,
 }
 
 std::int64_t TSubsetBounds::LargestAtMost(const TSegment& segment, std::int64_t remaining) {
-    const std::vector<std::int64_t>& sums = segment.Sums;
+    const TTotals& sums = segment.Sums;
     if (remaining >= sums.back()) {
         return sums.back();
     }

@@ -4,18 +4,44 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "StepBound.h"
 
 namespace Vantorel {
 
+// An allocator that leaves new elements of a trivial type unset: a table of totals is written in
+// full right after it is made, and zeroing a hundred megabytes first would take as long again.
+template <typename T>
+struct TUnsetAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = TUnsetAllocator<U>;
+    };
+    TUnsetAllocator() = default;
+    template <typename U>
+    TUnsetAllocator(const TUnsetAllocator<U>&) noexcept {}
+    template <typename U>
+    void construct(U* place) noexcept {
+        ::new (static_cast<void*>(place)) U;
+    }
+    template <typename U, typename... TArguments>
+    void construct(U* place, TArguments&&... arguments) {
+        ::new (static_cast<void*>(place)) U(std::forward<TArguments>(arguments)...);
+    }
+};
+
+// Sorted distinct totals of combinations of items.
+using TTotals = std::vector<std::int64_t, TUnsetAllocator<std::int64_t>>;
+
 // How large the tables of one search may grow. At these defaults they stay within 256 MiB
-// together at their peak, while the split is rebuilt: 8 MiB for the tail's tables of every
-// position and their indexes (a sixteenth more), 128 + 64 MiB for the new split and the one it
-// replaces, 32 MiB (and a bit per cell) for the table over multiples of a step, 1 MiB for the
-// heads. Once built, the split's index (8 MiB) and filter (32 MiB) take the old split's place.
+// together: 8.5 MiB for the tail's tables of every position and their indexes, 32.5 MiB for the
+// table over multiples of a step, 1 MiB for the heads, and for the split 192 MiB while it is
+// rebuilt (the new one and the one it replaces) or 200 MiB once built (128 for its totals, 8 for
+// its index, 64 for its filter): 242 MiB at most.
 struct TTableLimits {
     // The tail's tables, one for every position (run of equal sizes) they reach: together at most
     // this many subset sums of 8 bytes.
@@ -162,14 +188,14 @@ class TSubsetBounds {
     // with the single total 0, the last starts the tail.
     struct TSegment {
         std::size_t Start = 0;
-        std::vector<std::int64_t> Sums;
+        TTotals Sums;
         // Buckets of totals with equal bits above Shift: Index[k] is the position of the first
         // total whose bits above Shift are at least k, so a query reads one bucket of a few totals
         // instead of searching the whole table, which is mostly out of the cache.
         int Shift = 0;
         std::vector<std::uint32_t> Index;
     };
-    static TSegment MakeSegment(std::size_t start, std::vector<std::int64_t> sums);
+    static TSegment MakeSegment(std::size_t start, TTotals sums);
     // The largest total of segment at most remaining (at least 0).
     static std::int64_t LargestAtMost(const TSegment& segment, std::int64_t remaining);
     std::vector<TSegment> Segments;
@@ -181,7 +207,7 @@ class TSubsetBounds {
 
     // The totals, at most the volume, of every combination of the items from a position before
     // the split up to the split: Heads[i] for the position TailStart() - 1 - i, increasing.
-    std::vector<std::vector<std::int64_t>> Heads;
+    std::vector<TTotals> Heads;
     // A bit for every 2^FilterShift totals of the split's range, set where the split has a total:
     // a look-up for a few totals, a window narrower than a bit's, mostly finds both bits clear and
     // needs no more. Built with the heads for a split of many totals; empty otherwise.
@@ -203,8 +229,7 @@ class TSubsetBounds {
 
     // sums extended by the item of size `size`: every distinct total at most the volume of sums
     // and of sums + size, increasing. Empty, when the result would hold more than most totals.
-    std::vector<std::int64_t> Extended(const std::vector<std::int64_t>& sums, std::int64_t size,
-                                       std::size_t most) const;
+    TTotals Extended(const TTotals& sums, std::int64_t size, std::size_t most) const;
 };
 
 }  // namespace Vantorel
