@@ -215,7 +215,7 @@ TSubsetBounds::TSubsetBounds(std::span<const std::int64_t> sizes, std::int64_t v
 
 void TSubsetBounds::LookForStep() {
     StepLookedFor = true;
-    if (FirstUsable >= PositiveEnd) {
+    if (FirstUsable >= PositiveEnd || PositiveEnd - FirstUsable > TStepBound::kMostItems) {
         return;
     }
     // The most items that fit together are the smallest ones.
@@ -266,10 +266,13 @@ void TSubsetBounds::FindStrays() {
                     }
                 }
                 // Beyond a few strays, each one more doubles a bound's cost, which the modulus
-                // must pay for: it must be large, and larger than the best by as many doublings.
+                // must pay for: it must be large, and larger than the best by as many doublings;
+                // and strays stay few beside the others (at most a quarter of the usable items),
+                // or any three sizes that happen to share a large divisor would make the rest
+                // strays.
                 const bool pays =
                     candidate.size() <= kFewStrays ||
-                    (modulus >= kStrayModulus &&
+                    (candidate.size() <= usable / 4 && modulus >= kStrayModulus &&
                      modulus / (std::int64_t{1} << (candidate.size() - kFewStrays)) >= bestModulus);
                 if (candidate.size() <= kMostStrays && modulus > bestModulus && pays) {
                     bestModulus = modulus;
@@ -277,6 +280,9 @@ void TSubsetBounds::FindStrays() {
                 }
             }
         }
+    }
+    if (Strays.empty()) {
+        return;
     }
     // The totals of the strays from each on, built from the last one forwards.
     StraySums.assign(Strays.size() + 1, {0});

@@ -100,11 +100,13 @@ class TSubsetBounds {
 
     // Takes the next step in building the tables, if one costs at most what the allowance leaves
     // after the work done so far (a table built by doubling costs about as much as all before
-    // it): first the table over multiples of a step, if the sizes have one, once twice allowance
-    // covers it; then the tail by one item; or, beyond the tail's limit, the split by one item,
-    // within lookupAllowance, what the heads' look-ups allow (the split serves the heads alone).
-    // After the tail or the split grows, the heads are built anew, up to the size of the split's
-    // table, unless the cheaper bounds see enough where they would go. Returns false when nothing
+    // it). Once the allowance reaches a few thousand it looks for a step the sizes lie close to
+    // multiples of; the table over them, if there is one, comes first, once twice the allowance
+    // covers a quarter of its cells. The heads come once the walk has left HeadsAfter questions
+    // undecided just before the tail, and are built anew, up to the size of the split's table,
+    // whenever the tail grows; where the cheaper bounds see enough, there are none. Otherwise
+    // the tail grows by one item; beyond its limit the split does, within lookupAllowance, what
+    // the heads' look-ups allow (the split serves the heads alone). Returns false when nothing
     // can ever grow any more.
     bool Grow(std::uint64_t allowance, std::uint64_t lookupAllowance);
 

@@ -145,8 +145,6 @@ std::vector<std::int64_t> Steps(std::span<const std::int64_t> sizes, std::int64_
 TStepBound::TStepBound(std::span<const std::int64_t> sizes, std::size_t first, std::size_t end,
                        std::int64_t volume, std::size_t mostFitting, std::size_t maxCells)
     : Sizes(sizes), First(first), End(end) {
-    // Beyond a few thousand items the table could not be wide enough to tell multiples apart.
-    constexpr std::size_t kMostItems = std::size_t{1} << 12;
     if (first >= end || end - first > kMostItems || mostFitting == 0) {
         return;
     }

@@ -17,6 +17,10 @@ namespace Vantorel {
 // outlive the object.
 class TStepBound {
   public:
+    // Beyond this many items the table could not be wide enough to tell multiples apart within
+    // its cells: no step is looked for.
+    static constexpr std::size_t kMostItems = std::size_t{1} << 12;
+
     // Looks for a step for the items at positions [first, end), which must be positive and at
     // most volume: the largest of at least 2^10 bytes (a power of two, 10^k, 2 * 10^k or 5 * 10^k,
     // or one that the sizes' ratios suggest) such that as many of them as can fit together

@@ -130,8 +130,9 @@ struct TTruthTable {
 // to the volume, the bound is never above the truth, with tables or without. Where the sizes form
 // an arithmetic progression, every total that the residues of the counts allow is reachable, so
 // without tables the bound is the truth: that holds only if every count is weighed right, those
-// looked at one by one and those bounded together alike. With a modulus of 256 or more, up to ten
-// strays beside a progression are each tried with it, and the bound is still the truth.
+// looked at one by one and those bounded together alike. With a modulus of 256 or more, more than
+// three strays beside a progression (a quarter of the items at most) are each tried with it, and
+// the bound is still the truth.
 TEST(SubsetBounds, SeesTheResidueOfEachCountOfItems) {
     std::mt19937_64 random(20261215);
     const int instances = VantorelTest::kSanitized ? 50 : 400;
@@ -139,8 +140,10 @@ TEST(SubsetBounds, SeesTheResidueOfEachCountOfItems) {
         // Progression, residue class, with strays, equal sizes, progression with many strays.
         const int kind = instance % 5;
         const bool manyStrays = kind == 4;
-        const std::size_t n = manyStrays ? 8 + random() % 12 : 17 + random() % 32;
-        const std::int64_t modulus = manyStrays ? 256 + static_cast<std::int64_t>(random() % 200)
+        // Many strays: four to six, beside at least three times as many regular items.
+        const std::size_t strayCount = 4 + random() % 3;
+        const std::size_t n = manyStrays ? 3 * strayCount + random() % 4 : 17 + random() % 32;
+        const std::int64_t modulus = manyStrays ? 256 + static_cast<std::int64_t>(random() % 50)
                                                 : 2 + static_cast<std::int64_t>(random() % 40);
         const std::int64_t residue = static_cast<std::int64_t>(random()) % modulus;
         std::vector<std::int64_t> sizes;
@@ -155,7 +158,7 @@ TEST(SubsetBounds, SeesTheResidueOfEachCountOfItems) {
             }
         }
         if (manyStrays) {
-            for (std::size_t strays = 4 + random() % 7; strays > 0; --strays) {
+            for (std::size_t strays = strayCount; strays > 0; --strays) {
                 sizes.push_back(1 + static_cast<std::int64_t>(random() % 1000));
             }
         }
