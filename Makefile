@@ -14,8 +14,8 @@ WINDOWS_CMAKE_ARGS ?=
 DEMO_DIR := $(BUILD_DIR)/demo
 DEMO_ARGS := $(DEMO_DIR)/Films $(DEMO_DIR)/Music $(DEMO_DIR)/Photos 4482Mb
 
-.PHONY: all configure build test bench bench-quick bench-reports bench-search bench-span fuzz run demo \
-	install format \
+.PHONY: all configure build test bench bench-quick bench-iso bench-reports bench-search bench-span \
+	fuzz run demo install format \
 	clean windows \
 	windows-configure windows-test
 
@@ -37,6 +37,10 @@ bench: build
 # Whole runs whose output runs to millions of lines, written to a file; see bench/README.md.
 bench-reports: build
 	bash bench/reports-to-file.sh $(BUILD_DIR)
+
+# The same collections with --iso and without it, side by side; see bench/README.md.
+bench-iso: build
+	bash bench/iso-against-bytes.sh $(BUILD_DIR)
 
 # The search against visiting every combination and against CBC; see bench/README.md.
 bench-search: build

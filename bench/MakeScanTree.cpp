@@ -3,6 +3,8 @@
 //        make_scan_tree --flat ROOT [COUNT]    one folder of empty files (1,000,000)
 //        make_scan_tree --chain ROOT [DEPTH]   a chain of nested folders (40,000 deep)
 //        make_scan_tree --photos ROOT [COUNT]  one folder of photos of 1 to 60 MB (20,000)
+//        make_scan_tree --albums ROOT [COUNT]  folders of an album's tracks and its other files
+//        (150) make_scan_tree --films ROOT [COUNT]   one folder of films of 0.7 to 4.5 GB (40)
 //
 // The root may be missing or an empty directory; anything else is refused, so that the tool never
 // mixes its files with someone's data. Files are created and truncated to their size without
@@ -49,6 +51,11 @@ constexpr std::uint64_t kDefaultFlatCount = 1'000'000;
 constexpr std::uint64_t kDefaultChainDepth = 40'000;
 // The photos: IMG_00000.JPG and on, of 1 to 60 MB each, as a camera's folder holds them.
 constexpr std::uint64_t kDefaultPhotoCount = 20'000;
+// The albums: "Album 00000" and on, each of 8 to 16 FLAC tracks of 15 to 40 MB (120 to 640 MB),
+// with a cue sheet, a log and a cover picture beside them, as a ripper leaves them.
+constexpr std::uint64_t kDefaultAlbumCount = 150;
+// The films: "Film 00000.mkv" and on, of 0.7 to 4.5 GB each.
+constexpr std::uint64_t kDefaultFilmCount = 40;
 
 constexpr std::uint64_t kMiB = 1024 * 1024;
 constexpr std::uint64_t kGiB = 1024 * kMiB;
@@ -243,6 +250,42 @@ void MakePhotos(const std::string& root, std::uint64_t count, TTotals& totals) {
     close(fd);
 }
 
+void MakeAlbums(const std::string& root, std::uint64_t count, TTotals& totals) {
+    TRandom random(kSeed);
+    for (std::uint64_t i = 0; i < count; ++i) {
+        // Names of different lengths, as artists and titles have: an item's records on the disc
+        // take more or less with them.
+        static const char* const kWords[] = {"Live", "Sessions", "Nocturne",   "of",         "the",
+                                             "Rain", "Blue",     "Variations", "Remastered", "II"};
+        std::string name = NumberedName("Album ", i, " -");
+        for (std::uint64_t w = random.Between(1, 6); w > 0; --w) {
+            name += std::string(" ") + kWords[random.Between(0, std::size(kWords) - 1)];
+        }
+        const std::string album = root + '/' + name;
+        MakeFolder(album, totals);
+        const int fd = OpenDirectory(album);
+        const std::uint64_t tracks = random.Between(8, 16);
+        for (std::uint64_t t = 1; t <= tracks; ++t) {
+            MakeSparseFileAt(fd, NumberedName("", t, " - Track.flac").c_str(),
+                             random.Between(15 * kMiB, 40 * kMiB), totals);
+        }
+        MakeSparseFileAt(fd, "album.cue", random.Between(1000, 4000), totals);
+        MakeSparseFileAt(fd, "album.log", random.Between(2000, 20000), totals);
+        MakeSparseFileAt(fd, "cover.jpg", random.Between(50000, 500000), totals);
+        close(fd);
+    }
+}
+
+void MakeFilms(const std::string& root, std::uint64_t count, TTotals& totals) {
+    const int fd = OpenDirectory(root);
+    TRandom random(kSeed);
+    for (std::uint64_t i = 0; i < count; ++i) {
+        MakeSparseFileAt(fd, NumberedName("Film ", i, ".mkv").c_str(),
+                         random.Between(700 * kMiB, 4500 * kMiB), totals);
+    }
+    close(fd);
+}
+
 // Each level is made and opened relative to the one above: the chain is deeper than any path.
 void MakeChain(const std::string& root, std::uint64_t depth, TTotals& totals) {
     int fd = OpenDirectory(root);
@@ -267,10 +310,11 @@ void MakeChain(const std::string& root, std::uint64_t depth, TTotals& totals) {
 int main(int argc, char* argv[]) {
     const std::string shape = argc > 1 && argv[1][0] == '-' ? argv[1] : "";
     const int first = shape.empty() ? 1 : 2;
-    if ((shape != "" && shape != "--flat" && shape != "--chain" && shape != "--photos") ||
+    if ((shape != "" && shape != "--flat" && shape != "--chain" && shape != "--photos" &&
+         shape != "--albums" && shape != "--films") ||
         argc < first + 1 || argc > first + 2) {
         std::cerr << "usage: " << (argc > 0 ? argv[0] : "make_scan_tree")
-                  << " [--flat | --chain | --photos] ROOT [COUNT]\n"
+                  << " [--flat | --chain | --photos | --albums | --films] ROOT [COUNT]\n"
                      "Creates below ROOT, which must be missing or empty, COUNT (default "
                   << kDefaultFileCount << ") sparse files in " << kTopLevelFolders
                   << " nested folders;\n"
@@ -281,7 +325,13 @@ int main(int argc, char* argv[]) {
                   << kDefaultChainDepth
                   << ") nested folders with a file at the bottom;\n"
                      "with --photos, COUNT (default "
-                  << kDefaultPhotoCount << ") photos of 1 to 60 MB in ROOT itself.\n";
+                  << kDefaultPhotoCount
+                  << ") photos of 1 to 60 MB in ROOT itself;\n"
+                     "with --albums, COUNT (default "
+                  << kDefaultAlbumCount
+                  << ") album folders of 8 to 16 tracks, a cue sheet, a log and a cover;\n"
+                     "with --films, COUNT (default "
+                  << kDefaultFilmCount << ") films of 0.7 to 4.5 GB in ROOT itself.\n";
         return 2;
     }
     try {
@@ -295,6 +345,10 @@ int main(int argc, char* argv[]) {
             MakeChain(root, counted ? ParseCount(argv[first + 1]) : kDefaultChainDepth, totals);
         } else if (shape == "--photos") {
             MakePhotos(root, counted ? ParseCount(argv[first + 1]) : kDefaultPhotoCount, totals);
+        } else if (shape == "--albums") {
+            MakeAlbums(root, counted ? ParseCount(argv[first + 1]) : kDefaultAlbumCount, totals);
+        } else if (shape == "--films") {
+            MakeFilms(root, counted ? ParseCount(argv[first + 1]) : kDefaultFilmCount, totals);
         }
         const std::uint64_t fileCount =
             shape.empty() ? (counted ? ParseCount(argv[first + 1]) : kDefaultFileCount) : 0;

@@ -10,19 +10,24 @@
 //   arithmetic against the volume and against the optimum the program's search proved.
 // A search is timed in up to five rounds, each repeating it for at least 4 ms (or running it once,
 // if that takes longer), until 20 ms have been spent; its time is the average run of the quickest
-// round. The plain enumeration is timed in alternate rounds with the program's search, in one
-// process, and is given its limit plus twice the program's search time. The table shows medians
-// over the seeds; once one seed of a family hits a limit, the other seeds of that family skip
-// that way of searching. Where the plain enumeration finishes, the two searches' report sequences
-// are compared by a fingerprint: each report's remainder, length and positions (only the first
-// and last of a report with more than 1,000 items). The +MiB column
-// is how far the program's search raised the peak resident memory, the most over the seeds.
+// round, in processor time, so that other work on a shared machine counts only as far as it
+// disturbs the caches. The plain enumeration is timed in alternate rounds with the program's
+// search, in one process, and is given its limit plus twice the program's search time. The table
+// shows medians over the seeds; once one seed of a family hits a limit, the other seeds of that
+// family skip that way of searching. Where the plain enumeration finishes, the two searches' report
+// sequences are compared by a fingerprint: each report's remainder, length and positions (only the
+// first and last of a report with more than 1,000 items). The +MiB column is how far the program's
+// search raised the peak resident memory, the most over the seeds.
 //
-//   search_bench [--quick] [--plain-limit SECONDS] [--cbc-limit SECONDS] [--no-cbc] [FAMILY...]
+//   search_bench [--quick] [--plain-limit SECONDS] [--cbc-limit SECONDS] [--no-cbc] [--fast-only]
+//                [FAMILY...]
+// --fast-only times the program's search alone (no plain enumeration, no CBC), as
+// search-side-by-side.sh does.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/time.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -198,6 +203,31 @@ std::vector<TFamily> Families() {
             return Finish(std::move(sizes), 700 * MB);
         });
     add("structured", "CD tracks @ 4482Mb", 200, cdTracks(4482 * MB));
+    // The tracks among ten other files of an album's folder: a cue sheet, a log, a playlist, an
+    // info file, a checksum list, three pictures, a booklet and a short video.
+    const auto cdTracksAmongOthers = [](std::size_t count, std::mt19937_64& random) {
+        std::vector<std::int64_t> sizes(count);
+        for (std::int64_t& size : sizes) {
+            size = 44 + 2352 * Uniform(random, 2 * 60 * 75, 8 * 60 * 75);
+        }
+        for (const auto& [low, high] : std::vector<std::pair<std::int64_t, std::int64_t>>{
+                 {1 * KB, 4 * KB},
+                 {2 * KB, 20 * KB},
+                 {300, 2 * KB},
+                 {1 * KB, 8 * KB},
+                 {200, 1 * KB},
+                 {50 * KB, 500 * KB},
+                 {50 * KB, 500 * KB},
+                 {20 * KB, 200 * KB},
+                 {1 * MB, 10 * MB},
+                 {5 * MB, 50 * MB},
+             }) {
+            sizes.push_back(Uniform(random, low, high));
+        }
+        return Finish(std::move(sizes), 700 * MB);
+    };
+    add("structured", "CD tracks among ten other files @ 700Mb", 60, cdTracksAmongOthers);
+    add("structured", "CD tracks among ten other files @ 700Mb", 100, cdTracksAmongOthers);
     // Sizes step * i + base, i = 1..n, against half their sum: every count of items reaches every
     // total of its residue between its least and its largest.
     const auto progression = [](std::int64_t step, std::int64_t base) {
@@ -226,6 +256,40 @@ std::vector<TFamily> Families() {
                 const std::int64_t volume = Sum(sizes) / 2;
                 return Finish(std::move(sizes), volume);
             });
+    }
+
+    // As many bits wide as there are items, nearly: n sizes of n - 6 bits against half their sum,
+    // about as many combinations as totals, so that an exact fit usually exists but is one among
+    // a few, found only after a walk through most of the others.
+    for (const std::size_t n : {48, 52, 56}) {
+        add("wide", "sizes of n-6 bits, half the sum", n,
+            [](std::size_t count, std::mt19937_64& random) {
+                const std::int64_t top = (std::int64_t{1} << (count - 6)) - 1;
+                return UniformFamily(1, top, 0)(count, random);
+            });
+    }
+
+    // Films an encoder fitted to a size: a whole number of steps, a little below it. Fitted to
+    // whole MiB (up to 4 KiB below), or to multiples of 100 MiB (up to 1 MiB below), 0.7 to 4.5
+    // GB each, onto a BD-R and a dual-layer BD-R.
+    const std::int64_t bdr = 25025314816;
+    const auto rounded = [](std::int64_t step, std::int64_t below, std::int64_t volume) {
+        return [=](std::size_t count, std::mt19937_64& random) {
+            std::vector<std::int64_t> sizes(count);
+            for (std::int64_t& size : sizes) {
+                size = step * Uniform(random, 7 * GB / 10 / step + 1, 45 * GB / 10 / step) -
+                       Uniform(random, 0, below);
+            }
+            return Finish(std::move(sizes), volume);
+        };
+    };
+    for (const std::size_t n : {60, 80}) {
+        for (const std::int64_t volume : {bdr, 2 * bdr}) {
+            const std::string medium = volume == bdr ? "BD-R" : "BD-R DL";
+            add("rounded", "films fitted to whole MiB @ " + medium, n, rounded(MB, 4 * KB, volume));
+            add("rounded", "films fitted to 100 MiB steps @ " + medium, n,
+                rounded(100 * MB, MB, volume));
+        }
     }
 
     add("huge", "1-4 KB, half the sum", 1000000, UniformFamily(KB, 4 * KB, 0));
@@ -294,6 +358,14 @@ T InChild(double limit, const std::function<T()>& work) {
 
 using TSearch = std::function<Vantorel::TSearchStats(const Vantorel::TSolutionReport&)>;
 
+// The processor time the process has taken: the search's own, as every search runs on the
+// process's one thread, without the time other work on the machine takes the processor away.
+double ProcessorSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 // One search, timed in rounds, its reports fingerprinted. A round repeats the search for at least
 // 4 ms (or runs it once, if that takes longer); the quickest round counts, as noise only ever adds
 // time.
@@ -319,7 +391,7 @@ class TTimedSearch {
         };
         rusage before{};
         getrusage(RUSAGE_SELF, &before);
-        const auto start = std::chrono::steady_clock::now();
+        const double start = ProcessorSeconds();
         int repeats = 0;
         double elapsed = 0;
         do {
@@ -329,8 +401,7 @@ class TTimedSearch {
             Run.Visited = stats.Visited;
             Run.Done = stats.Finished;
             ++repeats;
-            elapsed =
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            elapsed = ProcessorSeconds() - start;
         } while (elapsed < 0.004);
         const double each = elapsed / repeats;
         Run.Seconds = Rounds == 0 ? each : std::min(Run.Seconds, each);
@@ -471,6 +542,9 @@ int main(int argc, char** argv) {
             cbcLimit = std::atof(argv[++i]);
         } else if (arg == "--no-cbc") {
             cbc = false;
+        } else if (arg == "--fast-only") {
+            cbc = false;
+            plainLimit = 0;
         } else if (arg == "--quick") {
             seeds = 1;
         } else {
@@ -510,7 +584,7 @@ int main(int argc, char** argv) {
         int same = 0;
         int compared = 0;
         bool fastDone = true;
-        bool plainCapped = false;
+        bool plainCapped = plainLimit <= 0;
         bool cbcCapped = !cbc;
         bool slower = false;
         bool unjudged = false;  // a ratio too small to measure above the noise
@@ -560,13 +634,14 @@ int main(int argc, char** argv) {
             }
         }
         const double fastMedian = Median(fast);
-        const std::string plainText =
-            plainCapped ? "> " + Seconds(plainLimit) : Seconds(Median(plain));
+        const std::string plainText = plainLimit <= 0 ? "-"
+                                      : plainCapped   ? "> " + Seconds(plainLimit)
+                                                      : Seconds(Median(plain));
         char ratio[32] = "-";
         if (!plainCapped) {
             std::snprintf(ratio, sizeof ratio, "%s%.2f", unjudged ? "~" : "",
                           Median(plain) / Median(fastBeside));
-        } else {
+        } else if (plainLimit > 0) {
             std::snprintf(ratio, sizeof ratio, "> %.0f", plainLimit / fastMedian);
         }
         char sameText[32] = "-";
@@ -576,13 +651,14 @@ int main(int argc, char** argv) {
         const std::string cbcText = cbcTimes.empty() ? "-"
                                     : cbcCapped      ? "> " + Seconds(cbcLimit)
                                                      : Seconds(Median(cbcTimes));
-        const bool met = fastDone && fastMedian < 0.5 && !slower && same == compared &&
+        const double fastSlowest = *std::max_element(fast.begin(), fast.end());
+        const bool met = fastDone && fastMedian < 0.5 && fastSlowest < 1 && !slower &&
+                         same == compared &&
                          (cbcTimes.empty() || cbcCapped || fastMedian < Median(cbcTimes));
         allMet = allMet && met;
         std::printf("%-10s %-40s %8zu | %10s %10s %8.1f | %10s %8s | %8s %6s | %10s %s\n",
                     family.Group.c_str(), family.Name.c_str(), family.N,
-                    Seconds(fastMedian).c_str(),
-                    Seconds(*std::max_element(fast.begin(), fast.end())).c_str(), peak / 1024.0,
+                    Seconds(fastMedian).c_str(), Seconds(fastSlowest).c_str(), peak / 1024.0,
                     plainText.c_str(), ratio, sameText, met ? "" : "MISSED", cbcText.c_str(),
                     verdicts.c_str());
     }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "AllocationUnit.h"
 #include "Arguments.h"
 #include "Base/CheckedArithmetic.h"
 #include "Catalog.h"
@@ -423,9 +424,15 @@ class TRun {
         }
         if (Options.Span) {
             Json.Room = DivideForMedia(Items, Directories, Json.Room, model, Json.Divided);
-            LeftOut = SayLeftOut(Items, Directories, Json.Room);
         }
         DiscNames = NameOnDisc(Options, Json.Iso, Items);
+        if (Json.Iso) {
+            // Whole blocks: bytes below one change no image.
+            RoundToAllocationUnit(Items, Json.Room);
+        }
+        if (Options.Span) {
+            LeftOut = SayLeftOut(Items, Directories, Json.Room);
+        }
         if (List) {
             if (DiscNames) {
                 List->SetDiscNames(*DiscNames);

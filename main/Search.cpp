@@ -72,9 +72,12 @@ class TWalk {
     // Builds the bounds, which the walk uses from then on. Returns true when the best found so
     // far is already the least there can be.
     bool BringInBounds() {
-        Bounds = std::make_unique<TSubsetBounds>(Sizes, Volume, Tuning.MaxTabulatedSums);
+        Bounds = std::make_unique<TSubsetBounds>(
+            Sizes, Volume,
+            TTableLimits{Tuning.MaxTabulatedSums, Tuning.MaxSplitSums, Tuning.MaxStepCells,
+                         Tuning.MaxHeadSums, Tuning.HeadsAfter});
         Floor = Bounds->LeastRemainder(0, Volume);
-        TailCanGrow = Tuning.SumsPerGiveBack != 0;
+        TablesCanGrow = Tuning.SumsPerGiveBack != 0;
         Stats.Finished = Best <= Floor;
         return Stats.Finished;
     }
@@ -99,11 +102,12 @@ class TWalk {
     std::int64_t Floor = 0;
 
     std::unique_ptr<TSubsetBounds> Bounds;
-    // Building the tables may write Tuning.SumsPerGiveBack sums per item given back: a descent
-    // costs the same with or without them, while every give-back is a cut they could sharpen.
-    // Allowance adds that up, stopping at the largest count rather than wrapping.
-    bool TailCanGrow = false;
-    std::uint64_t Allowance = 0;
+    // Building the tables may write Tuning.SumsPerGiveBack sums per item given back and per
+    // kLookupsPerGiveBack totals looked up: a descent costs the same with or without them, while
+    // every give-back is a cut they could sharpen. GiveBacks counts, stopping at the largest count
+    // rather than wrapping.
+    bool TablesCanGrow = false;
+    std::uint64_t GiveBacks = 0;
 
     // Extends the tables when the work done allows it, and raises the floor with them. Returns
     // true when the best found so far has become the least there can be.
@@ -124,6 +128,7 @@ bool TWalk::Walk(std::uint64_t maxSteps) {
     std::int64_t floor = Floor;
     TSelection selection = std::move(Selection);
     bool over = false;
+    std::uint64_t lookups = Bounded ? Bounds->Lookups() : 0;
 
     for (std::uint64_t step = 0; step < maxSteps; ++step) {
         const std::size_t position = next;
@@ -136,6 +141,9 @@ bool TWalk::Walk(std::uint64_t maxSteps) {
                 giveBack = next == n;
             }
             giveBack = giveBack || !Bounds->MayLeaveLess(next, remaining, best);
+            // The exact bounds' look-ups are steps too, so that progress is told as often.
+            step += Bounds->Lookups() - lookups;
+            lookups = Bounds->Lookups();
         } else if (!giveBack && sizes[position] > remaining) {
             // Without bounds the walk is short: one position at a time costs less than a binary
             // search's unpredictable branches.
@@ -164,7 +172,7 @@ bool TWalk::Walk(std::uint64_t maxSteps) {
                                          sizes.end(), sizes[last], std::greater<>()) -
                         sizes.begin());
                 }
-                if (TailCanGrow) {
+                if (TablesCanGrow) {
                     Best = best;
                     if (GrowTables()) {
                         over = true;
@@ -207,13 +215,14 @@ bool TWalk::Walk(std::uint64_t maxSteps) {
 }
 
 bool TWalk::GrowTables() {
-    Allowance = SaturatingAdd(Allowance, Tuning.SumsPerGiveBack);
-    if (Bounds->TabulationWork() >= Allowance) {
-        return false;
-    }
-    TailCanGrow = Bounds->GrowTail();
-    if (!TailCanGrow) {
-        return false;
+    GiveBacks = SaturatingAdd<std::uint64_t>(GiveBacks, 1);
+    const std::uint64_t work = Bounds->TabulationWork();
+    const std::uint64_t lookups = Bounds->Lookups() / kLookupsPerGiveBack;
+    TablesCanGrow = Bounds->Grow(
+        Kvetra::SaturatingMul(SaturatingAdd(GiveBacks, lookups), Tuning.SumsPerGiveBack),
+        Kvetra::SaturatingMul(lookups, Tuning.SumsPerGiveBack));
+    if (Bounds->TabulationWork() == work) {
+        return false;  // nothing was built
     }
     Floor = std::max(Floor, Bounds->LeastRemainder(0, Volume));
     Stats.Finished = Best <= Floor;

@@ -39,20 +39,35 @@ struct TSearchTuning {
     // pay for the bounds' set-up, which is linear in the number of items.
     std::uint64_t PlainSteps = 4096;
     std::uint64_t PlainStepsPerItem = 4;
-    // Building the tables of subset sums may write this many sums per item the bounded walk has
-    // given back, so it never costs more than a small multiple of the search itself; 0 builds none.
+    // Building the tables may write this many sums (or cells) per item the bounded walk has given
+    // back, and per kLookupsPerGiveBack totals the exact bounds have looked up, so it never costs
+    // more than a small multiple of the search itself; 0 builds none.
     std::uint64_t SumsPerGiveBack = 2;
-    // The most sums the tables may hold: 2^20 of 8 bytes, 8 MiB. Memory is slow to come by on some
-    // machines (a fresh page costs microseconds), so more rarely pays for itself.
+    // The most sums the tail's tables of every position may hold: 2^20 of 8 bytes, 8 MiB.
     std::size_t MaxTabulatedSums = std::size_t{1} << 20;
+    // The most sums of the split's one larger table beyond them (128 MiB), the most cells of the
+    // table over multiples of a step (32 MiB), and the most sums of the heads' largest table. At
+    // these limits every table together stays within 256 MiB (see TTableLimits).
+    std::size_t MaxSplitSums = std::size_t{1} << 24;
+    std::size_t MaxStepCells = std::size_t{1} << 22;
+    std::size_t MaxHeadSums = std::size_t{1} << 16;
+    // Heads come once the cheaper bounds have left this many questions undecided just before the
+    // tail.
+    std::uint64_t HeadsAfter = 1024;
 };
 
+// A look-up of the exact bounds costs about an eighth of giving an item back.
+inline constexpr std::uint64_t kLookupsPerGiveBack = 8;
+
 // Told, every kProgressSteps steps of a search (a step takes an item, which visits a
-// combination, gives one back, or passes over one that does not fit), how many combinations the
-// search has visited so far and the least any of them left unused (volume while none has been
-// found). Steps take well under a microsecond, so calls come every few milliseconds (at most 15 ms
-// apart in the searches measured). It runs on the search's own thread, between two steps; it may
-// write to the console, and may throw to end the search (the exception leaves SearchSubsets).
+// combination, gives one back, passes over one that does not fit, or looks up a total in the
+// tables of the exact bounds), how many combinations the search has visited so far and the least
+// any of them left unused (volume while none has been found). Steps take well under a
+// microsecond, so calls come every few milliseconds; building one of the largest tables, which
+// takes up to a few tenths of a second and happens only a few times in a search that runs for
+// seconds, delays the next call by that much. It runs on the search's own thread, between two
+// steps; it may write to the console, and may throw to end the search (the exception leaves
+// SearchSubsets).
 using TSearchProgress = std::function<void(std::uint64_t visited, std::int64_t best)>;
 inline constexpr std::uint64_t kProgressSteps = std::uint64_t{1} << 16;
 
@@ -69,9 +84,10 @@ inline constexpr std::uint64_t kProgressSteps = std::uint64_t{1} << 16;
 // a million items are searched as safely as ten.
 //
 // progress, when given, is called as TSearchProgress says; when empty the search costs the same as
-// without it. Extra memory: two words per item, and tables of subset sums (by default at most 8
-// MiB, and a sixteenth more for their indexes) that it builds only as the search does comparable
-// work. Keeps no state between calls, so it may be called any number of times, on any lists.
+// without it. Extra memory: two words per item, and the bounds' tables (by default at most 256
+// MiB together, see TTableLimits), which it builds only as the search does comparable work: a
+// search that ends at once builds none. Keeps no state between calls, so it may be called any
+// number of times, on any lists.
 // Throws std::invalid_argument when a size is negative or the sizes are not sorted.
 TSearchStats SearchSubsets(std::span<const std::int64_t> sizes, std::int64_t volume,
                            const TSolutionReport& report, std::uint64_t visitLimit = kNoVisitLimit,

@@ -19,11 +19,12 @@
 // alone, M and c's greatest common divisor. Suffix sums and suffix moduli answer each part in
 // constant or logarithmic time.
 //
-// A folder of CD track rips often holds a cue sheet, a log or a cover picture too, and one such
-// item is enough to make M 1 for every stretch that holds it. So up to three items whose sizes
-// stand apart from a common residue that all the others share are set aside as strays: the bound
-// tries each combination of the strays in the stretch and bounds the rest, the regular items, as
-// above. The strays are found from the six largest usable items, at least three of which are
+// A folder of CD track rips often holds a cue sheet, a log, cover pictures, a playlist too, and
+// one such item is enough to make M 1 for every stretch that holds it. So up to ten items whose
+// sizes stand apart from a common residue that all the others share are set aside as strays (more
+// than three only where that residue's modulus is large): the bound tries each distinct total of
+// the strays in the stretch, from a table of them, and bounds the rest, the regular items, as
+// above. The strays are found from the six largest usable items, at least three of which must be
 // regular: two differences among three regular sizes have M as a common divisor, and each such
 // candidate is tried on the whole list.
 //
@@ -36,12 +37,35 @@
 // nearly as long and add little, while a list with many duplicates could then hold a far longer
 // tail in the same memory. For a position inside such a run, the run's table still bounds what can
 // be added, as it allows a few more copies of the item than there are.
+//
+// A table for every position costs twice the last one's memory, so beyond 2^20 totals the tail
+// grows on in a single table, the split, exact at its first position t; the positions it passes
+// keep it as a bound, as the runs do. The split serves the heads, which meet it in the middle:
+// for each position p of up to sixteen items before t, the sorted totals of the items from p up
+// to t. A combination of the items from p on is a head total h and a split total, so the least
+// remainder from p is the least of r - h - (the split's largest total at most r - h) over the
+// heads' totals: exact, in one look-up for each h at most r (and none for those below r minus the
+// split's largest, of which only the largest matters). This is meeting in the middle with one side
+// built once and shared by every question the walk asks there. The look-ups go to a table far
+// larger than the cache, so they are made a batch at a time, and when the question is only
+// whether less than a small target can be left, a filter of 32 bits per total (a bit for
+// each stretch of the split's range, set where it has a total) rules out most of them first.
+// Heads pay only where the cheaper bounds see little: they come once the walk has often been left
+// undecided just before the tail, never beside a large modulus or the table over multiples of a
+// step, and the split grows only with the look-ups they make, the work it cheapens. The least
+// remainder of the whole list is then known as soon as the heads reach its first usable item:
+// the search can stop at the first report that reaches it.
+//
+// Sizes close to multiples of a step (StepBound.h) get a table of their own, the first built.
 #include "SearchBounds.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <limits>
 #include <numeric>
+
+#include "Base/CheckedArithmetic.h"
 
 namespace Vantorel {
 
@@ -55,9 +79,21 @@ constexpr std::size_t kCountsTried = 16;
 
 // The most items that may stand apart from a common residue, each doubling the cost of a bound,
 // and the most items for which strays are looked for at all (the search costs a pass over the
-// items for each of twenty candidates).
-constexpr std::size_t kMostStrays = 3;
+// items for each of a few hundred candidates, most of which end after a few items). More than
+// kFewStrays are set aside only where the others share a modulus of at least kStrayModulus:
+// there the residues of the counts rule out nearly every total, which pays for the strays' cost,
+// while a small modulus shared by chance among random sizes would not.
+constexpr std::size_t kMostStrays = 10;
+constexpr std::size_t kFewStrays = 3;
+constexpr std::int64_t kStrayModulus = 256;
 constexpr std::size_t kMostItemsForStrays = std::size_t{1} << 16;
+
+// The allowance at which the tables look for a step the sizes lie close to multiples of.
+constexpr std::uint64_t kStepLookingWork = 16384;
+
+// Heads reach this many items before the tail at most (their tables stay within 2^16 sums): the
+// questions asked there before heads exist tell whether they would be asked.
+constexpr std::size_t kHeadReach = 16;
 
 // Wide enough for products of a 63-bit number and an item count.
 __extension__ using TWide = unsigned __int128;
@@ -126,12 +162,10 @@ std::int64_t LeastOfProgression(std::uint64_t n, std::int64_t modulus, std::int6
 }  // namespace
 
 TSubsetBounds::TSubsetBounds(std::span<const std::int64_t> sizes, std::int64_t volume,
-                             std::size_t maxTabulatedSums)
+                             const TTableLimits& limits)
     : Sizes(sizes),
       Volume(volume),
-      // The indexes hold positions in 32 bits.
-      MaxTabulated(
-          std::min<std::size_t>(maxTabulatedSums, std::numeric_limits<std::uint32_t>::max())),
+      Limits(limits),
       PositiveEnd(static_cast<std::size_t>(
           std::partition_point(sizes.begin(), sizes.end(),
                                [](std::int64_t size) { return size > 0; }) -
@@ -140,18 +174,16 @@ TSubsetBounds::TSubsetBounds(std::span<const std::int64_t> sizes, std::int64_t v
           std::partition_point(sizes.begin(), sizes.end(),
                                [volume](std::int64_t size) { return size > volume; }) -
           sizes.begin())),
-      LeastPossible(volume),
       Segments{MakeSegment(PositiveEnd, {0})} {
+    // The indexes hold positions in 32 bits.
+    constexpr std::size_t kMostIndexed = std::numeric_limits<std::uint32_t>::max();
+    Limits.TailSums = std::min(Limits.TailSums, kMostIndexed);
+    Limits.SplitSums = std::min(Limits.SplitSums, kMostIndexed);
     if (FirstUsable >= PositiveEnd) {
         SuffixSum.assign(1, 0);
         SuffixModulus.assign(1, 0);
         return;
     }
-    std::int64_t divisor = 0;
-    for (std::size_t p = FirstUsable; p < PositiveEnd; ++p) {
-        divisor = std::gcd(divisor, Sizes[p]);
-    }
-    LeastPossible = volume % divisor;
     FindStrays();
     RegularEnd = PositiveEnd - Strays.size();
     SuffixSum.assign(RegularEnd + 1, 0);
@@ -175,24 +207,41 @@ TSubsetBounds::TSubsetBounds(std::span<const std::int64_t> sizes, std::int64_t v
     }
 }
 
+void TSubsetBounds::LookForStep() {
+    StepLookedFor = true;
+    if (FirstUsable >= PositiveEnd || PositiveEnd - FirstUsable > TStepBound::kMostItems) {
+        return;
+    }
+    // The most items that fit together are the smallest ones.
+    std::size_t mostFitting = 0;
+    for (std::int64_t left = Volume;
+         mostFitting < PositiveEnd - FirstUsable && Sizes[PositiveEnd - 1 - mostFitting] <= left;
+         ++mostFitting) {
+        left -= Sizes[PositiveEnd - 1 - mostFitting];
+    }
+    StepTable = TStepBound(Sizes, FirstUsable, PositiveEnd, Volume, mostFitting, Limits.StepCells);
+}
+
 void TSubsetBounds::FindStrays() {
-    // The largest few usable items decide: with at most kMostStrays strays among six of them, at
-    // least three are regular, and two of their differences have the regular items' modulus as
-    // a common divisor. Each such candidate is tried on the whole list.
+    // The six largest usable items decide: with at most three strays among them, at least three
+    // are regular, and two of their differences have the regular items' modulus as a common
+    // divisor. Each such candidate is tried on the whole list. (The strays of an album's folder
+    // are mostly small files, which are not among the largest.)
     constexpr std::size_t kDeciding = 6;
     const std::size_t usable = PositiveEnd - FirstUsable;
     if (usable < kDeciding || usable > kMostItemsForStrays) {
         return;
     }
+    const std::size_t deciding = kDeciding;
     std::int64_t all = 0;  // the modulus of every usable item
     for (std::size_t p = FirstUsable; p < PositiveEnd; ++p) {
         all = std::gcd(all, Sizes[p] - Sizes[PositiveEnd - 1]);
     }
     std::int64_t bestModulus = all;
     std::vector<std::size_t> candidate;
-    for (std::size_t a = FirstUsable; a < FirstUsable + kDeciding; ++a) {
-        for (std::size_t b = a + 1; b < FirstUsable + kDeciding; ++b) {
-            for (std::size_t c = b + 1; c < FirstUsable + kDeciding; ++c) {
+    for (std::size_t a = FirstUsable; a < FirstUsable + deciding; ++a) {
+        for (std::size_t b = a + 1; b < FirstUsable + deciding; ++b) {
+            for (std::size_t c = b + 1; c < FirstUsable + deciding; ++c) {
                 const std::int64_t g = std::gcd(Sizes[a] - Sizes[b], Sizes[a] - Sizes[c]);
                 if (g <= bestModulus) {
                     continue;  // cannot beat the best found, or equal sizes that tell nothing
@@ -210,12 +259,38 @@ void TSubsetBounds::FindStrays() {
                         modulus = std::gcd(modulus, Sizes[p] - Sizes[a]);
                     }
                 }
-                if (candidate.size() <= kMostStrays && modulus > bestModulus) {
+                // Beyond a few strays, each one more doubles a bound's cost, which the modulus
+                // must pay for: it must be large, and larger than the best by as many doublings;
+                // and strays stay few beside the others (at most a quarter of the usable items),
+                // or any three sizes that happen to share a large divisor would make the rest
+                // strays.
+                const bool pays =
+                    candidate.size() <= kFewStrays ||
+                    (candidate.size() <= usable / 4 && modulus >= kStrayModulus &&
+                     modulus / (std::int64_t{1} << (candidate.size() - kFewStrays)) >= bestModulus);
+                if (candidate.size() <= kMostStrays && modulus > bestModulus && pays) {
                     bestModulus = modulus;
                     Strays = candidate;
                 }
             }
         }
+    }
+    if (Strays.empty()) {
+        return;
+    }
+    // The totals of the strays from each on, built from the last one forwards.
+    StraySums.assign(Strays.size() + 1, {0});
+    for (std::size_t i = Strays.size(); i-- > 0;) {
+        const std::vector<std::int64_t>& next = StraySums[i + 1];
+        std::vector<std::int64_t>& sums = StraySums[i];
+        sums = next;
+        for (const std::int64_t sum : next) {
+            if (sum <= Volume - Sizes[Strays[i]]) {
+                sums.push_back(sum + Sizes[Strays[i]]);
+            }
+        }
+        std::sort(sums.begin(), sums.end(), std::greater<>());
+        sums.erase(std::unique(sums.begin(), sums.end()), sums.end());
     }
 }
 
@@ -244,29 +319,127 @@ std::int64_t TSubsetBounds::Bound(std::size_t from, std::int64_t remaining,
         return remaining - LargestAtMost(*segment, remaining);
     }
 
-    if (Strays.empty()) {
-        return RegularBound(q, remaining, target);  // every item is regular
+    // Each bound holds on its own, so the largest does; the cheaper ones go first, and once one
+    // reaches target the answer is known.
+    std::int64_t bound = Strays.empty() ? RegularBound(q, remaining, target)  // all regular
+                                        : StrayBound(q, remaining, target);
+    if (target >= 0 && bound >= target) {
+        return bound;
     }
-    return StrayBound(q, remaining, target);
+    if (StepTableBuilt) {
+        bound = std::max(bound, StepTable.LeastRemainder(q, remaining, target));
+        if (target >= 0 && bound >= target) {
+            return bound;
+        }
+    }
+    if (q >= HeadStart()) {
+        bound = std::max(bound, HeadBound(q, remaining, target));
+    } else if (q + kHeadReach >= TailStart()) {
+        ++NearTail;  // where heads would have answered
+    }
+    return bound;
+}
+
+std::int64_t TSubsetBounds::HeadBound(std::size_t q, std::int64_t remaining,
+                                      std::int64_t target) const {
+    const TTotals& heads = Heads[TailStart() - 1 - q];
+    const TSegment& split = Segments.back();
+    const std::int64_t largest = split.Sums.back();
+    // A head total h leaves remaining - h to the split, which adds at most its largest total:
+    // those with remaining - h beyond it, all but the largest of them, leave more than it does.
+    const auto end = std::upper_bound(heads.begin(), heads.end(), remaining);
+    const auto first = std::lower_bound(heads.begin(), end, remaining - largest);
+    std::int64_t least = first != heads.begin() ? remaining - *(first - 1) - largest : remaining;
+    if (least < target) {
+        return least;
+    }
+    // The others are looked up in the split's table, a batch at a time: the table is mostly out of
+    // the cache, and asking for the index entries and then the buckets of a whole batch before
+    // reading any lets the memory fetch them together instead of one after another. Asked only
+    // whether less than target can be left, the filter first rules out most of them: a left
+    // whose window (left - target, left] holds no total leaves at least target.
+    LookupCount += static_cast<std::uint64_t>(end - first);
+    const bool filtered =
+        target > 0 && !Filter.empty() && target <= (std::int64_t{1} << FilterShift);
+    constexpr std::size_t kBatch = 32;
+    std::array<std::int64_t, kBatch> lefts;
+    for (auto batch = first; batch != end;) {
+        std::size_t count = 0;
+        for (; batch != end && count < kBatch; ++batch) {
+            const std::int64_t left = remaining - *batch;
+            if (filtered) {
+                const auto high =
+                    static_cast<std::uint64_t>(std::min(left, largest)) >> FilterShift;
+                const auto low = static_cast<std::uint64_t>(std::max<std::int64_t>(
+                                     0, std::min(left - target + 1, largest))) >>
+                                 FilterShift;
+                const std::uint64_t bits =
+                    (Filter[high / 64] >> (high % 64)) | (Filter[low / 64] >> (low % 64));
+                if ((bits & 1) == 0) {
+                    continue;
+                }
+            }
+            lefts[count++] = left;
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            const auto bucket =
+                static_cast<std::uint64_t>(std::min(lefts[i], largest)) >> split.Shift;
+            __builtin_prefetch(&split.Index[bucket]);
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            const auto bucket =
+                static_cast<std::uint64_t>(std::min(lefts[i], largest)) >> split.Shift;
+            __builtin_prefetch(&split.Sums[split.Index[bucket]]);
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            least = std::min(least, lefts[i] - LargestAtMost(split, lefts[i]));
+            if (least < target) {
+                return least;
+            }
+        }
+    }
+    return least;
+}
+
+void TSubsetBounds::BuildFilter() {
+    Filter.clear();
+    const TTotals& sums = Segments.back().Sums;
+    // A small table is in the cache already; a large one gets 32 bits for each total: fewer make
+    // more look-ups pass the filter for nothing, more would not fit beside the split.
+    constexpr std::size_t kLeastFiltered = std::size_t{1} << 16;
+    if (sums.size() < kLeastFiltered) {
+        return;
+    }
+    const std::uint64_t bits = std::bit_ceil(sums.size()) * 32;
+    const auto largest = static_cast<std::uint64_t>(sums.back());
+    FilterShift = 0;
+    while ((largest >> FilterShift) >= bits) {
+        ++FilterShift;
+    }
+    Filter.assign(static_cast<std::size_t>(((largest >> FilterShift) / 64) + 1), 0);
+    for (const std::int64_t sum : sums) {
+        const std::uint64_t bit = static_cast<std::uint64_t>(sum) >> FilterShift;
+        Filter[bit / 64] |= std::uint64_t{1} << (bit % 64);
+    }
+    Work += Filter.size();
 }
 
 std::int64_t TSubsetBounds::StrayBound(std::size_t q, std::int64_t remaining,
                                        std::int64_t target) const {
     // The strays at or after q: each combination of them leaves the rest to the regular items.
-    const auto strays = std::lower_bound(Strays.begin(), Strays.end(), q);
-    if (strays == Strays.end()) {
+    const auto first = static_cast<std::size_t>(std::lower_bound(Strays.begin(), Strays.end(), q) -
+                                                Strays.begin());
+    if (first == Strays.size()) {
         return RegularBound(RegularIndex(q), remaining, target);
     }
-    const auto count = static_cast<unsigned>(Strays.end() - strays);
+    // The largest totals first: they leave the least to the regular items, which then most
+    // often show at once that less than target can be left.
     std::int64_t least = remaining;
-    for (unsigned mask = 0; mask < (1u << count); ++mask) {
-        std::int64_t left = remaining;
-        for (unsigned k = 0; k < count && left >= 0; ++k) {
-            left -= ((mask >> k) & 1) != 0 ? Sizes[strays[k]] : 0;
-        }
-        if (left < 0) {
+    for (const std::int64_t sum : StraySums[first]) {
+        if (sum > remaining) {
             continue;
         }
+        const std::int64_t left = remaining - sum;
         least = std::min(least, RegularBound(RegularIndex(FirstFitting(q, left)), left, target));
         if (least < target) {
             return least;
@@ -369,52 +542,79 @@ std::int64_t TSubsetBounds::ResidueBound(std::size_t q, std::int64_t remaining, 
                                               target < 0 ? -1 : std::min(target, least)));
 }
 
+TTotals TSubsetBounds::Extended(const TTotals& sums, std::int64_t size, std::size_t most) const {
+    // The result holds sums and sums + size; totals beyond the volume are of no use.
+    const std::size_t count = sums.size();
+    const std::size_t shifted = static_cast<std::size_t>(
+        std::upper_bound(sums.begin(), sums.end(), Volume - size) - sums.begin());
+    // The limit is checked before anything is allocated: against the length the result may have
+    // at most when that is within it (most totals are distinct), and otherwise against its exact
+    // length, counted first.
+    std::size_t length = count + shifted;
+    if (length > most) {
+        length = 0;
+        for (std::size_t a = 0, b = 0; a < count || b < shifted; ++length) {
+            const std::int64_t x = a < count ? sums[a] : kSaturated;
+            const std::int64_t y = b < shifted ? sums[b] + size : kSaturated;
+            a += x <= y ? 1 : 0;
+            b += y <= x ? 1 : 0;  // a total in both counts once
+        }
+    }
+    TTotals extended;
+    if (length > most) {
+        return extended;
+    }
+    // The merge of the two in increasing order, without a branch that depends on the totals: each
+    // step writes the smaller head and moves past it, and keeps what it wrote unless it repeats the
+    // total before (sums starts with 0, the empty combination, which nothing else repeats). A
+    // repeat is written one place past the totals kept, so that place is made too.
+    extended.resize(length + 1);
+    std::int64_t* out = extended.data();
+    *out = 0;
+    std::size_t kept = 1;
+    std::size_t a = 1;
+    std::size_t b = 0;
+    while (a < count && b < shifted) {
+        const std::int64_t x = sums[a];
+        const std::int64_t y = sums[b] + size;
+        const bool first = x <= y;
+        const std::int64_t value = first ? x : y;
+        a += first ? 1 : 0;
+        b += first ? 0 : 1;
+        out[kept] = value;
+        kept += value != out[kept - 1] ? 1 : 0;
+    }
+    for (; a < count; ++a) {
+        out[kept] = sums[a];
+        kept += sums[a] != out[kept - 1] ? 1 : 0;
+    }
+    for (; b < shifted; ++b) {
+        out[kept] = sums[b] + size;
+        kept += out[kept] != out[kept - 1] ? 1 : 0;
+    }
+    extended.resize(kept);
+    return extended;
+}
+
 bool TSubsetBounds::GrowTail() {
     const std::size_t start = Segments.back().Start;
-    if (start == 0 || start <= FirstUsable) {
+    if (Split || start == 0 || start <= FirstUsable) {
         return false;  // the items before the tail are larger than the volume: never taken
     }
     const std::size_t position = start - 1;
-    const std::int64_t size = Sizes[position];
     // The item joins the run that starts the tail when it has the same size; the empty stretch
     // at the end is no run (its size would be 0).
-    const bool joinsRun = start < PositiveEnd && Sizes[start] == size;
-    const std::vector<std::int64_t>& next = Segments.back().Sums;
-    // The new table holds next and next + size; totals beyond the volume are of no use.
-    const std::int64_t limit = Volume - size;
-    const std::size_t shifted =
-        static_cast<std::size_t>(std::upper_bound(next.begin(), next.end(), limit) - next.begin());
-    // Walks the merge of the two in increasing order, handing each distinct total to take.
-    const auto merge = [&next, shifted, size](auto&& take) {
-        std::size_t a = 0;
-        std::size_t b = 0;
-        bool any = false;
-        std::int64_t last = 0;
-        while (a < next.size() || b < shifted) {
-            std::int64_t value;
-            if (b == shifted || (a < next.size() && next[a] <= next[b] + size)) {
-                value = next[a++];
-            } else {
-                value = next[b++] + size;
-            }
-            if (!any || value != last) {
-                take(value);
-                any = true;
-                last = value;
-            }
-        }
-    };
-    // Counting first lets the table be allocated at its exact length, and the cap be checked
-    // against it: the new table is built while the old ones are all still held.
-    std::size_t length = 0;
-    merge([&length](std::int64_t) { ++length; });
-    if (Tabulated + length > MaxTabulated) {
+    const bool joinsRun = start < PositiveEnd && Sizes[start] == Sizes[position];
+    const TTotals& next = Segments.back().Sums;
+    // The new table is built while the old ones are all still held.
+    if (Tabulated >= Limits.TailSums) {
+        return false;
+    }
+    TTotals sums = Extended(next, Sizes[position], Limits.TailSums - Tabulated);
+    if (sums.empty()) {
         return false;
     }
     const std::size_t kept = joinsRun ? Tabulated - next.size() : Tabulated;
-    std::vector<std::int64_t> sums;
-    sums.reserve(length);
-    merge([&sums](std::int64_t value) { sums.push_back(value); });
     Tabulated = kept + sums.size();
     Work += sums.size();
     if (joinsRun) {
@@ -422,11 +622,119 @@ bool TSubsetBounds::GrowTail() {
     } else {
         Segments.push_back(MakeSegment(position, std::move(sums)));
     }
+    Heads.clear();
     return true;
 }
 
-TSubsetBounds::TSegment TSubsetBounds::MakeSegment(std::size_t start,
-                                                   std::vector<std::int64_t> sums) {
+bool TSubsetBounds::GrowSplit() {
+    const std::size_t start = Segments.back().Start;
+    if (start == 0 || start <= FirstUsable) {
+        return false;
+    }
+    const std::size_t position = start - 1;
+    // What only the old split needs goes first, so that the new one is built beside as little
+    // as possible: the heads and the filter before the merge (BuildHeads makes them anew), its
+    // totals and index before the new index.
+    Heads.clear();
+    std::vector<std::uint64_t>().swap(Filter);
+    TTotals sums = Extended(Segments.back().Sums, Sizes[position], Limits.SplitSums);
+    if (sums.empty()) {
+        return false;
+    }
+    Work += sums.size();
+    if (Split) {
+        Segments.back() = TSegment{};
+        Segments.back() = MakeSegment(position, std::move(sums));
+    } else {
+        // The last table of every position stays: the split is exact only at its own start.
+        Segments.push_back(MakeSegment(position, std::move(sums)));
+        Split = true;
+    }
+    return true;
+}
+
+void TSubsetBounds::BuildHeads(std::size_t headSums) {
+    Heads.clear();
+    std::vector<std::uint64_t>().swap(Filter);
+    // Heads pay where the cheaper bounds see little: not beside the table over multiples of a
+    // step, nor where the items before the tail share a large modulus (their counts' residues
+    // then cut most of the walk, and a head's every total would be looked up instead).
+    const std::size_t start = TailStart();
+    if (StepTableBuilt || start <= FirstUsable ||
+        SuffixModulus[RegularIndex(start - 1)] >= kStrayModulus) {
+        return;
+    }
+    BuildFilter();
+    const std::size_t most = std::min(headSums, Limits.HeadSums);
+    TTotals sums{0};
+    for (std::size_t position = TailStart(); position-- > FirstUsable;) {
+        sums = Extended(sums, Sizes[position], most);
+        if (sums.empty()) {
+            break;
+        }
+        Work += sums.size();
+        Heads.push_back(sums);
+    }
+}
+
+std::size_t TSubsetBounds::StepTableCells() const {
+    return StepTable.Found() && !StepTableBuilt ? StepTable.Cells() : 0;
+}
+
+void TSubsetBounds::BuildStepTable() {
+    if (StepTableCells() == 0) {
+        return;
+    }
+    StepTable.Build();
+    StepTableBuilt = true;
+    Work += StepTable.Cells() / 4;
+}
+
+bool TSubsetBounds::Grow(std::uint64_t allowance, std::uint64_t lookupAllowance) {
+    // Looking for a step costs a few microseconds, more than a search that ends at once takes.
+    if (!StepLookedFor && allowance >= kStepLookingWork) {
+        LookForStep();
+    }
+    // The table over multiples of a step comes first: where sizes have a step it is the bound that
+    // sees them, and nothing else grows until it is built. It is built whole, once what it costs
+    // fits beside the work done within twice the allowance, as the doubling tables do; a cell is
+    // written in a quarter of the time a sum of the merges takes.
+    const std::uint64_t cells = StepTableCells();
+    if (cells != 0) {
+        if (Kvetra::SaturatingAdd<std::uint64_t>(Work, cells / 4) <=
+            Kvetra::SaturatingMul<std::uint64_t>(allowance, 2)) {
+            BuildStepTable();
+        }
+        return true;
+    }
+    // Heads come once the walk has often asked just before the tail; from then on they are built
+    // anew with every larger tail.
+    if (!HeadsWanted && NearTail >= Limits.HeadsAfter) {
+        HeadsWanted = true;
+        BuildHeads(Segments.back().Sums.size());
+        return true;
+    }
+    // The tail of every position grows with the walk's work; the split beyond it only with the
+    // heads' look-ups, the work it makes cheaper.
+    if (TailCanGrow && !Split && Work < allowance) {
+        if (GrowTail()) {
+            if (HeadsWanted) {
+                BuildHeads(Segments.back().Sums.size());
+            }
+            return true;
+        }
+        TailCanGrow = false;
+    }
+    if (SplitCanGrow && !TailCanGrow && Work < lookupAllowance) {
+        SplitCanGrow = GrowSplit();
+        // The heads go with the split that was there, even when it could not grow.
+        BuildHeads(Segments.back().Sums.size());
+        return true;
+    }
+    return TailCanGrow || SplitCanGrow || !StepLookedFor || !HeadsWanted;
+}
+
+TSubsetBounds::TSegment TSubsetBounds::MakeSegment(std::size_t start, TTotals sums) {
     TSegment segment{start, std::move(sums), 0, {}};
     // Eight or more totals a bucket on average, so the index takes at most a sixteenth of the
     // table's memory: a power of two of buckets that covers the largest total once shifted.
@@ -448,7 +756,7 @@ TSubsetBounds::TSegment TSubsetBounds::MakeSegment(std::size_t start,
 }
 
 std::int64_t TSubsetBounds::LargestAtMost(const TSegment& segment, std::int64_t remaining) {
-    const std::vector<std::int64_t>& sums = segment.Sums;
+    const TTotals& sums = segment.Sums;
     if (remaining >= sums.back()) {
         return sums.back();
     }

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "AllocationUnit.h"
 #include "GraftPoint.h"
 #include "IsoSize.h"
 #include "Platform/NativeNames.h"
@@ -429,8 +430,18 @@ void Films(const TTempDir& tree) {
     tree.MakeFile("src/Сериал/subs/Серия 1.srt", 40000);
 }
 
+// Nine thousand small files at the top level, more of them fitting on a CD together than whole
+// blocks of rounding would allow: the search counts in a smaller unit.
+void ManySmallFiles(const TTempDir& tree) {
+    TSequence random(17);
+    for (int i = 0; i < 9000; ++i) {
+        tree.MakeFile("src/part-" + std::to_string(i) + ".dat",
+                      static_cast<long long>(random.Between(1000, 200000)));
+    }
+}
+
 // The best combination the search finds (within a bounded effort) for the capacity, the fixed
-// overhead taken off first.
+// overhead taken off first and the sizes rounded as the program rounds them.
 std::vector<TModelItem> Choose(const std::vector<TModelItem>& items, std::uint64_t capacity) {
     std::vector<TModelItem> sorted = items;
     std::stable_sort(sorted.begin(), sorted.end(),
@@ -441,6 +452,15 @@ std::vector<TModelItem> Choose(const std::vector<TModelItem>& items, std::uint64
     }
     Vantorel::TSelection best;
     const auto volume = static_cast<std::int64_t>(capacity - Vantorel::IsoSizes().FixedOverhead());
+    // As the program searches: every size rounded up to the unit the room allows.
+    std::vector<Vantorel::TItem> rounded;
+    for (const std::int64_t size : sizes) {
+        rounded.push_back({L"", size});
+    }
+    Vantorel::RoundToAllocationUnit(rounded, volume);
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        sizes[i] = rounded[i].Size;
+    }
     Vantorel::SearchSubsets(
         sizes, volume,
         [&best](std::int64_t, const Vantorel::TSelection& selection) { best = selection; }, 200000);
@@ -480,6 +500,10 @@ void CheckSelections(const TTreeBuilder& build, const std::vector<TMedium>& medi
 
 TEST(IsoSize, SmallFileFoldersChosenForACdFitIt) {
     CheckSelections(SmallFileFolders, {{"CD-R 80 min", 737280000}});
+}
+
+TEST(IsoSize, ManySmallFilesChosenForACdFitIt) {
+    CheckSelections(ManySmallFiles, {{"CD-R 80 min", 737280000}});
 }
 
 TEST(IsoSize, PhotoFoldersChosenForADvdFitIt) {

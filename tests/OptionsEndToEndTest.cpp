@@ -51,6 +51,20 @@ std::vector<std::string> LastReportNames(const std::string& output) {
     return names;
 }
 
+// The byte counts on every line of output that starts with prefix: "N B", or "1.00 KB (N B)".
+std::vector<long long> NumbersAfter(const std::string& output, const std::string& prefix) {
+    std::vector<long long> numbers;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(prefix, 0) == 0) {
+            const std::size_t open = line.rfind('(');
+            numbers.push_back(
+                std::stoll(line.substr(open == std::string::npos ? prefix.size() : open + 1)));
+        }
+    }
+    return numbers;
+}
+
 std::string OptionRecord(const char* raiser, const std::string& message) {
     return Record("main/Options.cpp", SourceLineOf("main/Options.cpp", {raiser, "RaiseAplError"}),
                   message);
@@ -302,6 +316,16 @@ TEST_F(Options, ADiscMasteredFromAnIsoChoiceFitsTheMedium) {
         RunVantorel({"-q", "--iso", "-g", "-o", list, Films, std::to_string(capacity)});
     ASSERT_EQ(result.ExitCode, 0) << result.Output;
     EXPECT_NE(result.Output.find("Из них займут структуры ISO 9660:  "), std::string::npos);
+    // The search counts in whole blocks: thirty items on a CD lose far less than 1% to them. Every
+    // total shown is then whole blocks, and the remainders still fall from report to report.
+    std::vector<long long> totals = NumbersAfter(result.Output, "Всего: ");
+    std::vector<long long> remainders = NumbersAfter(result.Output, "Осталось не использованно: ");
+    ASSERT_FALSE(totals.empty());
+    for (const long long total : totals) {
+        EXPECT_EQ(total % 2048, 0) << total;
+    }
+    EXPECT_TRUE(std::is_sorted(remainders.rbegin(), remainders.rend()));
+    EXPECT_EQ(std::adjacent_find(remainders.begin(), remainders.end()), remainders.end());
     const std::uint64_t image = MasteredBytes(list);
     EXPECT_LE(image, static_cast<std::uint64_t>(capacity));
     EXPECT_GE(image, static_cast<std::uint64_t>(capacity) / 100 * 99);

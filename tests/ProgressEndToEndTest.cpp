@@ -108,7 +108,7 @@ TStoppedRun RunStopped(const std::vector<std::string>& args, TErrorsTo errorsTo,
     return run;
 }
 
-// Two hundred films for a dual-layer BD-R: the search runs for a good while (over a second here),
+// A thousand films for a dual-layer BD-R: the search runs for a good while (about a second here),
 // far longer than the test takes to stop it once it has started.
 class Progress : public testing::Test {
   protected:
@@ -118,7 +118,7 @@ class Progress : public testing::Test {
 
     void SetUp() override {
         std::mt19937_64 random(1);
-        for (int i = 0; i < 200; ++i) {
+        for (int i = 0; i < 1000; ++i) {
             Tree.MakeFile("Films/film" + std::to_string(i) + ".mkv",
                           (700LL << 20) + static_cast<long long>(random() % (3800LL << 20)));
         }

@@ -18,6 +18,7 @@ namespace {
 using VantorelTest::DescribeInstance;
 
 using Vantorel::TSubsetBounds;
+using Vantorel::TTableLimits;
 
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
 
@@ -60,7 +61,7 @@ TEST(SubsetBounds, NeverAboveTheTruthAndExactWhereTheTablesReach) {
         }
         std::sort(sizes.rbegin(), sizes.rend());
         const std::int64_t volume = 1 + static_cast<std::int64_t>(random() % 60);
-        TSubsetBounds bounds(sizes, volume, 1000);
+        TSubsetBounds bounds(sizes, volume, TTableLimits{1000});
         do {
             const std::size_t tail = bounds.TailStart();
             for (std::size_t from = 0; from <= n; ++from) {
@@ -129,18 +130,26 @@ struct TTruthTable {
 // to the volume, the bound is never above the truth, with tables or without. Where the sizes form
 // an arithmetic progression, every total that the residues of the counts allow is reachable, so
 // without tables the bound is the truth: that holds only if every count is weighed right, those
-// looked at one by one and those bounded together alike.
+// looked at one by one and those bounded together alike. With a modulus of 256 or more, more than
+// three strays beside a progression (a quarter of the items at most) are each tried with it, and
+// the bound is still the truth.
 TEST(SubsetBounds, SeesTheResidueOfEachCountOfItems) {
     std::mt19937_64 random(20261215);
     const int instances = VantorelTest::kSanitized ? 50 : 400;
     for (int instance = 0; instance < instances; ++instance) {
-        const int kind = instance % 4;  // progression, residue class, with strays, equal sizes
-        const std::size_t n = 17 + random() % 32;
-        const std::int64_t modulus = 2 + static_cast<std::int64_t>(random() % 40);
+        // Progression, residue class, with strays, equal sizes, progression with many strays.
+        const int kind = instance % 5;
+        const bool manyStrays = kind == 4;
+        // Many strays: four to six, beside at least three times as many regular items.
+        const std::size_t strayCount = 4 + random() % 3;
+        const std::size_t n = manyStrays ? 3 * strayCount + random() % 4 : 17 + random() % 32;
+        const std::int64_t modulus = manyStrays ? 256 + static_cast<std::int64_t>(random() % 50)
+                                                : 2 + static_cast<std::int64_t>(random() % 40);
         const std::int64_t residue = static_cast<std::int64_t>(random()) % modulus;
         std::vector<std::int64_t> sizes;
         for (std::size_t i = 0; i < n; ++i) {
-            const auto a = static_cast<std::int64_t>(kind == 0 ? i + 1 : 1 + random() % 12);
+            const auto a =
+                static_cast<std::int64_t>(kind == 0 || manyStrays ? i + 1 : 1 + random() % 12);
             sizes.push_back(kind == 3 ? modulus + residue : modulus * a + residue);
         }
         if (kind == 2) {
@@ -148,15 +157,25 @@ TEST(SubsetBounds, SeesTheResidueOfEachCountOfItems) {
                 sizes.push_back(1 + static_cast<std::int64_t>(random() % 100));
             }
         }
+        if (manyStrays) {
+            for (std::size_t strays = strayCount; strays > 0; --strays) {
+                sizes.push_back(1 + static_cast<std::int64_t>(random() % 1000));
+            }
+        }
         std::sort(sizes.rbegin(), sizes.rend());
         std::int64_t sum = 0;
         for (const std::int64_t size : sizes) {
             sum += size;
         }
-        const std::int64_t volume = 1 + static_cast<std::int64_t>(random() % sum);
+        // With many strays, every item fits, so that the strays are told from the others (at least
+        // three of the largest usable items must be regular).
+        const std::int64_t least = manyStrays ? sizes.front() : 1;
+        const std::int64_t volume =
+            least +
+            static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(sum - least + 1));
         const TTruthTable truth(sizes, volume);
         for (const std::size_t maxTabulated : {std::size_t{1}, std::size_t{200}}) {
-            TSubsetBounds bounds(sizes, volume, maxTabulated);
+            TSubsetBounds bounds(sizes, volume, TTableLimits{maxTabulated});
             while (maxTabulated > 1 && bounds.GrowTail()) {
             }
             for (std::size_t from = 0; from <= sizes.size(); ++from) {
@@ -178,7 +197,7 @@ TEST(SubsetBounds, SeesTheResidueOfEachCountOfItems) {
                     ASSERT_LE(bound, exact) << DescribeInstance(sizes, volume) << "; from " << from
                                             << ", remaining " << remaining;
                     ASSERT_GE(bound, 0);
-                    if (kind == 0 && maxTabulated == 1) {
+                    if ((kind == 0 || manyStrays) && maxTabulated == 1) {
                         ASSERT_EQ(bound, exact) << DescribeInstance(sizes, volume) << "; from "
                                                 << from << ", remaining " << remaining;
                     }
@@ -196,22 +215,21 @@ TEST(SubsetBounds, SeesTheResidueOfEachCountOfItems) {
 // Runs of equal sizes share one table, and the tables never hold more sums than their cap.
 TEST(SubsetBounds, RunsShareATableAndTheCapHolds) {
     const std::vector<std::int64_t> sizes = {9, 5, 5, 5, 2, 0};
-    TSubsetBounds bounds(sizes, 100, 24);
-    EXPECT_EQ(bounds.TabulatedSums(), 1u);  // the end of the list: the total 0
-    ASSERT_TRUE(bounds.GrowTail());         // {2}: 0 2
+    TSubsetBounds bounds(sizes, 100, TTableLimits{24});
+    EXPECT_EQ(bounds.TailStart(), 5u);  // before the empty item: the total 0
+    ASSERT_TRUE(bounds.GrowTail());     // {2}: 0 2
     EXPECT_EQ(bounds.TailStart(), 4u);
-    EXPECT_EQ(bounds.TabulatedSums(), 3u);
+    EXPECT_EQ(bounds.TabulationWork(), 2u);
     ASSERT_TRUE(bounds.GrowTail());  // {5, 2}: 0 2 5 7
     ASSERT_TRUE(bounds.GrowTail());  // {5, 5, 2} replaces it: 0 2 5 7 10 12
-    EXPECT_EQ(bounds.TabulatedSums(), 1u + 2u + 6u);
+    EXPECT_EQ(bounds.TabulationWork(), 2u + 4u + 6u);
     ASSERT_TRUE(bounds.GrowTail());  // {5, 5, 5, 2}: 0 2 5 7 10 12 15 17
-    EXPECT_EQ(bounds.TabulatedSums(), 1u + 2u + 8u);
     EXPECT_EQ(bounds.TabulationWork(), 2u + 4u + 6u + 8u);
     // With 9 the new table could hold 16 sums beside the 11 held: over the cap, nothing changes.
     // (The run's last table was built while the 9 before it were held: 9 + 12 is within 24.)
     EXPECT_FALSE(bounds.GrowTail());
     EXPECT_EQ(bounds.TailStart(), 1u);
-    EXPECT_EQ(bounds.TabulatedSums(), 11u);
+    EXPECT_EQ(bounds.TabulationWork(), 2u + 4u + 6u + 8u);
     EXPECT_EQ(bounds.LeastRemainder(1, 16), 1);  // exact: 15 is the best under 16
     EXPECT_EQ(bounds.LeastRemainder(1, 4), 2);   // exact: 2 is the best under 4
     // Inside the run of fives the run's table bounds: it allows one five too many.
@@ -219,34 +237,131 @@ TEST(SubsetBounds, RunsShareATableAndTheCapHolds) {
 
     // An item larger than the volume is never tabulated.
     const std::vector<std::int64_t> oversized = {50, 3};
-    TSubsetBounds small(oversized, 10, 100);
+    TSubsetBounds small(oversized, 10, TTableLimits{100});
     EXPECT_TRUE(small.GrowTail());
     EXPECT_FALSE(small.GrowTail());
     EXPECT_EQ(small.TailStart(), 1u);
 }
 
-// What the search may stop at, and the cheap bounds where sums leave the 64-bit range.
+// Lists whose tail's tables of every position stop early, so that the split and the heads take
+// over, built as far as their limits allow: at every position and for amounts up to the volume
+// the bound is never above the truth, and it is the truth wherever the first item that fits lies
+// among the heads or starts the split; asked with a target, it tells rightly whether less can be
+// left. Once the heads reach the first usable item, the bound for the whole list is its least
+// remainder. Where the items before the tail share a large modulus, or the sizes lie close to
+// multiples of a step, no heads are built: the cheaper bounds see enough there.
+TEST(SubsetBounds, HeadsMeetTheSplitInTheMiddleExactly) {
+    std::mt19937_64 random(20261223);
+    constexpr std::uint64_t kAll = std::numeric_limits<std::uint64_t>::max();
+    const int instances = VantorelTest::kSanitized ? 80 : 400;
+    int headsSeen = 0;
+    int wholeListSeen = 0;
+    for (int instance = 0; instance < instances; ++instance) {
+        const int kind = instance % 4;  // random, with zeros and oversized, large modulus, step
+        const std::size_t n = 4 + random() % 11;
+        std::vector<std::int64_t> sizes;
+        for (std::size_t i = 0; i < n; ++i) {
+            const auto r = static_cast<std::int64_t>(random() % 4096);
+            sizes.push_back(kind == 2   ? 1000 * (1 + r % 50) + 7
+                            : kind == 3 ? 1024 * (1 + r % 40) - r % 5
+                                        : 1 + r);
+        }
+        if (kind == 1) {
+            sizes.insert(sizes.end(), {0, 0, 100000, 5000});
+        }
+        std::sort(sizes.rbegin(), sizes.rend());
+        std::int64_t sum = 0;
+        for (const std::int64_t size : sizes) {
+            sum += size;
+        }
+        const std::int64_t volume =
+            1 + static_cast<std::int64_t>(
+                    random() % static_cast<std::uint64_t>(std::min<std::int64_t>(sum, 60000)));
+        TTableLimits limits;
+        limits.TailSums = 1 + random() % 16;
+        limits.SplitSums = 8 + random() % 300;
+        limits.HeadSums = 2 + random() % 100;
+        limits.HeadsAfter = 0;
+        TSubsetBounds bounds(sizes, volume, limits);
+        while (bounds.Grow(kAll, kAll)) {
+        }
+        ASSERT_LE(bounds.SplitSums(), limits.SplitSums);
+        ASSERT_LE(bounds.HeadSums(), limits.HeadSums);
+        const auto firstUsable = static_cast<std::size_t>(
+            std::partition_point(sizes.begin(), sizes.end(),
+                                 [volume](std::int64_t size) { return size > volume; }) -
+            sizes.begin());
+        const std::size_t tail = bounds.TailStart();
+        const std::size_t heads = bounds.HeadStart();
+        if (kind >= 2 && tail > firstUsable) {
+            EXPECT_EQ(heads, tail) << DescribeInstance(sizes, volume);
+        }
+        headsSeen += heads < tail ? 1 : 0;
+        const VantorelTest::TSuffixTotals truth(sizes);
+        for (std::size_t from = 0; from <= sizes.size(); ++from) {
+            for (int sample = 0; sample < 30; ++sample) {
+                const std::int64_t remaining =
+                    sample < 10 ? volume - sample
+                                : static_cast<std::int64_t>(random() %
+                                                            static_cast<std::uint64_t>(volume + 1));
+                if (remaining < 0) {
+                    continue;
+                }
+                const std::int64_t exact = truth.LeastRemainder(from, remaining);
+                const std::int64_t bound = bounds.LeastRemainder(from, remaining);
+                ASSERT_LE(bound, exact)
+                    << DescribeInstance(sizes, volume) << "; from " << from << ", remaining "
+                    << remaining << ", heads " << heads << ", tail " << tail;
+                ASSERT_GE(bound, 0);
+                const std::size_t q = bounds.FirstFitting(from, remaining);
+                if (q >= heads && q <= tail && q < sizes.size() && sizes[q] > 0) {
+                    ASSERT_EQ(bound, exact)
+                        << DescribeInstance(sizes, volume) << "; from " << from << ", remaining "
+                        << remaining << ", heads " << heads << ", tail " << tail;
+                }
+                for (const std::int64_t target : {bound, bound + 1, exact, exact + 1}) {
+                    ASSERT_EQ(bounds.MayLeaveLess(from, remaining, target), bound < target)
+                        << DescribeInstance(sizes, volume) << "; from " << from << ", remaining "
+                        << remaining << ", target " << target;
+                }
+            }
+        }
+        if (heads <= firstUsable) {
+            ++wholeListSeen;
+            EXPECT_EQ(bounds.LeastRemainder(0, volume), truth.LeastRemainder(0, volume))
+                << DescribeInstance(sizes, volume);
+        }
+    }
+    // The cases that matter came up often enough to count.
+    EXPECT_GE(headsSeen, instances / 10);
+    EXPECT_GE(wholeListSeen, instances / 20);
+}
+
+// The whole list's least remainder once tabulated, and the cheap bounds where sums leave the
+// 64-bit range.
 TEST(SubsetBounds, FloorsAndExtremeSizes) {
     struct TCase {
         std::vector<std::int64_t> Sizes;
         std::int64_t Volume;
-        std::int64_t LeastPossible;
+        std::int64_t LeastRemainder;
     };
     for (const TCase& c : {
              TCase{{6, 4, 0}, 11, 1},   // even sizes, odd volume
-             TCase{{30, 9, 6}, 20, 2},  // 30 never fits: the divisor is 3
+             TCase{{30, 9, 6}, 20, 5},  // 30 never fits
              TCase{{30, 0}, 20, 20},    // nothing positive fits
              TCase{{}, 5, 5},           // no items
              TCase{{7, 7, 7}, 7, 0},    // an exact fit is possible
          }) {
-        const TSubsetBounds bounds(c.Sizes, c.Volume, 100);
-        EXPECT_EQ(bounds.LeastPossibleRemainder(), c.LeastPossible)
+        TSubsetBounds bounds(c.Sizes, c.Volume, TTableLimits{100});
+        while (bounds.GrowTail()) {
+        }
+        EXPECT_EQ(bounds.LeastRemainder(0, c.Volume), c.LeastRemainder)
             << DescribeInstance(c.Sizes, c.Volume);
     }
 
     // Totals beyond 2^63 - 1: the bound must still never exceed the truth.
     const std::vector<std::int64_t> huge = {kMax - 1, kMax / 2 + 1, kMax / 2, kMax / 4, 3};
-    const TSubsetBounds bounds(huge, kMax, 100);
+    const TSubsetBounds bounds(huge, kMax, TTableLimits{100});
     for (const std::int64_t remaining :
          {kMax, kMax - 1, kMax / 2 + 3, kMax / 4 + 2, std::int64_t{3}}) {
         for (std::size_t from = 0; from <= huge.size(); ++from) {

@@ -89,20 +89,24 @@ TOutcome SearchFast(const std::vector<std::int64_t>& sizes, std::int64_t volume,
 
 // Settings of the program's search that bring each of its parts into play on small inputs: the
 // plain start, bounds without tables, tables that grow with the work or are built at once, tables
-// cut short by their cap, and bounds brought in part-way through the walk.
+// cut short by their cap, bounds brought in part-way through the walk, and a short tail with a
+// split and heads beyond it, built at once or as the work allows.
 struct TNamedTuning {
     const char* Name;
     TSearchTuning Tuning;
 };
 constexpr std::uint64_t kAll = std::numeric_limits<std::uint64_t>::max();
+constexpr std::size_t kStepCells = std::size_t{1} << 22;
 const TNamedTuning kTunings[] = {
     {"as the program runs", {}},
     {"bounds from the start, tables growing with the work", {0, 0, 8, std::size_t{1} << 24}},
     {"bounds without tables", {0, 0, 0, std::size_t{1} << 24}},
     {"tables built at once", {0, 0, kAll, std::size_t{1} << 24}},
-    {"tables capped at a few sums", {0, 0, kAll, 9}},
+    {"tables capped at a few sums", {0, 0, kAll, 9, 0, 0, 0}},
     {"bounds after a few plain steps", {7, 0, 2, std::size_t{1} << 24}},
     {"bounds after a plain step per item", {0, 1, 1, std::size_t{1} << 24}},
+    {"a short tail, the split and heads at once", {0, 0, kAll, 4, 300, kStepCells, 40, 0}},
+    {"a short tail, the split and heads with the work", {0, 0, 4, 16, 1 << 12, kStepCells, 256, 8}},
 };
 
 // What the search must report, found another way. Each subset of positions gets a number whose
@@ -392,6 +396,64 @@ TEST(SearchSubsets, ReportsWhatThePlainEnumerationReportsOnStructuredSizes) {
     }
 }
 
+// Sizes of the kinds the exact bounds are for, each searched both ways: nearly as many bits wide as
+// there are items, close below multiples of a step (as films an encoder fitted to a size), CD
+// track rips among up to ten other files; volumes from a few items' worth to more than all.
+TEST(SearchSubsets, ReportsWhatThePlainEnumerationReportsOnWideRoundedAndAlbumSizes) {
+    constexpr int kInstances = kSanitized ? 240 : 1200;
+    std::mt19937_64 random(20261224);
+    const auto below = [&random](std::uint64_t bound) {
+        return static_cast<std::int64_t>(random() % bound);
+    };
+    for (int instance = 0; instance < kInstances; ++instance) {
+        const int family = instance % 3;
+        const bool large = (instance / 3) % 10 == 0;  // up to 22 items; most have fewer
+        std::size_t n = static_cast<std::size_t>(4 + below(large ? 19 : 13));
+        std::vector<std::int64_t> sizes;
+        if (family == 0) {
+            const auto bits = static_cast<std::uint64_t>(std::max<std::size_t>(n, 8) - 6);
+            for (std::size_t i = 0; i < n; ++i) {
+                sizes.push_back(1 + below(std::uint64_t{1} << bits));
+            }
+        } else if (family == 1) {
+            const std::int64_t step = below(2) == 0 ? 1024 : std::int64_t{1} << 20;
+            const std::int64_t noise = 1 + below(static_cast<std::uint64_t>(step / 64));
+            for (std::size_t i = 0; i < n; ++i) {
+                sizes.push_back(step * (3 + below(40)) - below(static_cast<std::uint64_t>(noise)));
+            }
+        } else {
+            const std::size_t others = std::min<std::size_t>(1 + below(10), n - 3);
+            for (std::size_t i = 0; i + others < n; ++i) {
+                sizes.push_back(44 + 2352 * (9000 + below(27000)));
+            }
+            for (std::size_t i = 0; i < others; ++i) {
+                sizes.push_back(100 + below(2000000));
+            }
+        }
+        std::sort(sizes.rbegin(), sizes.rend());
+        std::int64_t sum = 0;
+        for (const std::int64_t size : sizes) {
+            sum += size;
+        }
+        // Rounded films often go onto a volume of whole steps.
+        std::int64_t volume = 1 + below(static_cast<std::uint64_t>(sum + sum / 8));
+        if (family == 1 && below(2) == 0) {
+            volume = std::max<std::int64_t>(1, volume - volume % (sizes.back() / 3 + 1));
+        }
+
+        const TOutcome expected = SearchPlain(sizes, volume);
+        const TNamedTuning& tuning =
+            kTunings[static_cast<std::size_t>(instance / 3) % std::size(kTunings)];
+        const TOutcome actual = SearchFast(sizes, volume, tuning.Tuning);
+        ASSERT_EQ(actual.Reports, expected.Reports)
+            << DescribeInstance(sizes, volume) << "; " << tuning.Name << "\nfast:  " << actual
+            << "\nplain: " << expected;
+        ASSERT_TRUE(actual.Finished);
+        ASSERT_LE(actual.Visited, expected.Visited)
+            << DescribeInstance(sizes, volume) << "; " << tuning.Name;
+    }
+}
+
 // The least remainder of any combination, by meeting in the middle: all totals of each half of the
 // items, and for each total of the first half the largest fitting total of the second.
 std::int64_t LeastRemainderByHalves(const std::vector<std::int64_t>& sizes, std::int64_t volume) {
@@ -489,6 +551,48 @@ TEST(SearchSubsets, ProvesHardOptimaWithinFewVisits) {
         ASSERT_TRUE(outcome.Finished) << c.Name;
         ASSERT_FALSE(outcome.Reports.empty()) << c.Name;
         EXPECT_EQ(outcome.Reports.back().Remainder, c.Optimum) << c.Name;
+    }
+}
+
+// Instances of the kinds the exact bounds are for, each proved within 30,000 visits (the search
+// before them needed from 90,000 to 200,000): 40 films a little below whole MiB onto a BD-R, 30 CD
+// tracks among eight other files of an album's folder onto half a CD, 40 sizes of 34 bits against
+// half their sum. Their optima come from meeting in the middle.
+TEST(SearchSubsets, ProvesWideRoundedAndAlbumOptimaWithinFewVisits) {
+    std::mt19937_64 random(20261225);
+    for (const char* name :
+         {"films a little below whole MiB", "CD tracks among other files", "sizes of 34 bits"}) {
+        std::vector<std::int64_t> sizes;
+        std::int64_t volume = 0;
+        const std::string kind = name;
+        if (kind == "films a little below whole MiB") {
+            for (int i = 0; i < 40; ++i) {
+                sizes.push_back((700 + static_cast<std::int64_t>(random() % 3800)) * 1048576 -
+                                static_cast<std::int64_t>(random() % 4096));
+            }
+            volume = 25025314816;
+        } else if (kind == "CD tracks among other files") {
+            for (int i = 0; i < 30; ++i) {
+                sizes.push_back(44 + 2352 * (9000 + static_cast<std::int64_t>(random() % 27000)));
+            }
+            for (const std::int64_t other :
+                 {3000, 12000, 900, 4000, 700, 200000, 300000, 5000000}) {
+                sizes.push_back(other + static_cast<std::int64_t>(random() % 1000));
+            }
+            volume = 734003200 / 2;
+        } else {
+            std::int64_t sum = 0;
+            for (int i = 0; i < 40; ++i) {
+                sizes.push_back(1 + static_cast<std::int64_t>(random() % (std::int64_t{1} << 34)));
+                sum += sizes.back();
+            }
+            volume = sum / 2;
+        }
+        std::sort(sizes.rbegin(), sizes.rend());
+        const TOutcome outcome = SearchFast(sizes, volume, {}, 30000);
+        ASSERT_TRUE(outcome.Finished) << name;
+        ASSERT_FALSE(outcome.Reports.empty()) << name;
+        EXPECT_EQ(outcome.Reports.back().Remainder, LeastRemainderByHalves(sizes, volume)) << name;
     }
 }
 

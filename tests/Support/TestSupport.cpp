@@ -2,12 +2,30 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <regex>
 #include <sstream>
 
 namespace VantorelTest {
+
+TSuffixTotals::TSuffixTotals(const std::vector<std::int64_t>& sizes) : Totals(sizes.size() + 1) {
+    Totals.back() = {0};
+    for (std::size_t p = sizes.size(); p-- > 0;) {
+        Totals[p] = Totals[p + 1];
+        for (const std::int64_t total : Totals[p + 1]) {
+            Totals[p].push_back(total + sizes[p]);
+        }
+        std::sort(Totals[p].begin(), Totals[p].end());
+        Totals[p].erase(std::unique(Totals[p].begin(), Totals[p].end()), Totals[p].end());
+    }
+}
+
+std::int64_t TSuffixTotals::LeastRemainder(std::size_t from, std::int64_t remaining) const {
+    const std::vector<std::int64_t>& totals = Totals[from];
+    return remaining - *(std::upper_bound(totals.begin(), totals.end(), remaining) - 1);
+}
 
 std::string DescribeInstance(const std::vector<std::int64_t>& sizes, std::int64_t volume) {
     std::ostringstream s;

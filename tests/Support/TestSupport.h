@@ -55,6 +55,21 @@ std::string Utf8(const std::wstring& wide);
 // A search instance as a failure message shows it: "volume 10, sizes {6, 3, 3}".
 std::string DescribeInstance(const std::vector<std::int64_t>& sizes, std::int64_t volume);
 
+// Every distinct total of every combination of the sizes from each position on, the truth that
+// the bounds are checked against; for lists of up to twenty or so sizes, which must not be
+// negative.
+class TSuffixTotals {
+  public:
+    explicit TSuffixTotals(const std::vector<std::int64_t>& sizes);
+
+    // The least remaining - total over the combinations of the sizes from position `from` on (the
+    // empty one included) whose total is at most remaining (at least 0).
+    std::int64_t LeastRemainder(std::size_t from, std::int64_t remaining) const;
+
+  private:
+    std::vector<std::vector<std::int64_t>> Totals;  // Totals[p]: of the sizes from p on, sorted
+};
+
 // The platform's path separator, for building expected paths.
 extern const char kSeparator;
 

@@ -1,6 +1,7 @@
 // The option parser on any arguments: it returns or raises TAplThrowException, never anything
 // else, and what it returns keeps its promises (an empty list name is refused, the operands are
-// the arguments it did not take).
+// the arguments it did not take). Help and version stop the reading where they stand, so what
+// came before them is not checked: the program shows the help and ignores the rest.
 #include <cstdint>
 #include <cstdlib>
 
@@ -13,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const bool permute : {true, false}) {
         try {
             const Vantorel::TOptions options = Vantorel::ParseOptions(arguments, permute);
-            if ((options.Output && options.Output->empty()) ||
+            const bool checked = !options.Help && !options.Version;
+            if ((checked && options.Output && options.Output->empty()) ||
                 options.Arguments.size() > arguments.size()) {
                 std::abort();
             }
