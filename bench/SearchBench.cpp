@@ -49,7 +49,7 @@
 
 #include "BenchSupport.h"
 #include "PlainSearch.h"
-#include "Search.h"
+#include "search/Search.h"
 
 namespace {
 

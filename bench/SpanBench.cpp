@@ -44,7 +44,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
-#include "Span.h"
+#include "search/Span.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 # Turns a GNU gettext message catalog (a .po file) into a C++ source file with the table of its
-# translations, for main/Messages.h: one pair of wide literals, the message and its translation,
+# translations, for main/language/Messages.h: one pair of wide literals, the message and its translation,
 # for every message that has one. The sources and the catalog are UTF-8, and so are the literals.
 #   cmake -DPO=po/en.po -DOUTPUT=EnglishMessages.cpp -DTABLE=g_EnglishMessages -P MessageCatalog.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -71,7 +71,7 @@ endif()
 
 get_filename_component(catalog "${PO}" NAME)
 set(source "// Made by cmake/MessageCatalog.cmake from po/${catalog}; edit that file, not this one.
-#include \"Messages.h\"
+#include \"language/Messages.h\"
 
 namespace Vantorel {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "Search.h"
+#include "search/Search.h"
 
 namespace VantorelReference {
 

@@ -9,8 +9,8 @@
 #include <random>
 #include <vector>
 
-#include "AllocationUnit.h"
 #include "Support/TestSupport.h"
+#include "collection/AllocationUnit.h"
 
 namespace {
 

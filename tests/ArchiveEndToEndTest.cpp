@@ -126,13 +126,13 @@ TEST_F(Archive, TheCatalogGrowsAcrossRunsAndIsReadBack) {
     const std::string missing = Tree.Path() + "/no such.list";
     const VantorelTest::TRunResult refused = RunVantorel({"-x", missing, Films, "1000"});
     EXPECT_EQ(refused.ExitCode, 1);
-    EXPECT_EQ(
-        MaskTimes(refused.Output),
-        Transcript(
-            "Желаемый объём:  1000 B\n" +
-            Record("main/Exclusions.cpp",
-                   SourceLineOf("main/Exclusions.cpp", {"void TExclusions::Read", "RaiseAplError"}),
-                   "Не удалось прочитать список '" + missing + "': No such file or directory")));
+    EXPECT_EQ(MaskTimes(refused.Output),
+              Transcript("Желаемый объём:  1000 B\n" +
+                         Record("main/lists/Exclusions.cpp",
+                                SourceLineOf("main/lists/Exclusions.cpp",
+                                             {"void TExclusions::Read", "RaiseAplError"}),
+                                "Не удалось прочитать список '" + missing +
+                                    "': No such file or directory")));
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "DiscNames.h"
 #include "Support/TestSupport.h"
+#include "lists/DiscNames.h"
 
 namespace {
 

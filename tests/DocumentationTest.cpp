@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "Media.h"
 #include "Support/TestSupportPosix.h"
+#include "collection/Media.h"
 
 namespace {
 

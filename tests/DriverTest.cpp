@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "Driver.h"
 #include "Errors/Exceptions.h"
 #include "Support/TestSupport.h"
+#include "app/Driver.h"
 
 namespace {
 

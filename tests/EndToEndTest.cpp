@@ -254,10 +254,10 @@ TEST_F(EndToEnd, ADirectoryTotalBeyondTheSigned64BitRangeEndsTheRunWithARecord) 
     const std::string data = huge.MakeDir("data");
     huge.MakeFile("data/sparse/a", INT64_MAX);
     huge.MakeFile("data/sparse/b", 1);
-    const std::string record =
-        Record("main/ItemCollection.cpp",
-               SourceLineOf("main/ItemCollection.cpp", {"std::int64_t ItemSize", "RaiseAplError"}),
-               "Размер '" + data + "/sparse' больше 9223372036854775807 B");
+    const std::string record = Record("main/collection/ItemCollection.cpp",
+                                      SourceLineOf("main/collection/ItemCollection.cpp",
+                                                   {"std::int64_t ItemSize", "RaiseAplError"}),
+                                      "Размер '" + data + "/sparse' больше 9223372036854775807 B");
     ExpectRun(
         {data, "1Tb"},
         Transcript("Желаемый объём:  1024.00 GB (1099511627776 B)\n" + Reading({data}) + record),

@@ -37,16 +37,16 @@ TEST_P(LogAplExceptionTest, WritesTheThreeLineRecord) {
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, LogAplExceptionTest,
-    testing::Values(TAplCase{"main/Driver.cpp", 57,
-                             "\xCA\xE0\xF2\xE0\xEB\xEE\xE3 'x' \xED\xE5 \xED\xE0\xE9\xE4\xE5\xED",
-                             "HH:MM:SS Kvetra::TAplThrowException main/Driver.cpp, 57:\n\tКаталог "
-                             "'x' не найден\n\n"},
-                    TAplCase{"a.cpp", 0, "",
-                             "HH:MM:SS Kvetra::TAplThrowException a.cpp, 0:\n\t\n\n"},
-                    TAplCase{"a.cpp", -3, "one\ntwo",
-                             "HH:MM:SS Kvetra::TAplThrowException a.cpp, -3:\n\tone\ntwo\n\n"},
-                    TAplCase{"a.cpp", 1234567, "x",
-                             "HH:MM:SS Kvetra::TAplThrowException a.cpp, 1234567:\n\tx\n\n"}));
+    testing::Values(
+        TAplCase{"main/app/Driver.cpp", 57,
+                 "\xCA\xE0\xF2\xE0\xEB\xEE\xE3 'x' \xED\xE5 \xED\xE0\xE9\xE4\xE5\xED",
+                 "HH:MM:SS Kvetra::TAplThrowException main/app/Driver.cpp, 57:\n\tКаталог "
+                 "'x' не найден\n\n"},
+        TAplCase{"a.cpp", 0, "", "HH:MM:SS Kvetra::TAplThrowException a.cpp, 0:\n\t\n\n"},
+        TAplCase{"a.cpp", -3, "one\ntwo",
+                 "HH:MM:SS Kvetra::TAplThrowException a.cpp, -3:\n\tone\ntwo\n\n"},
+        TAplCase{"a.cpp", 1234567, "x",
+                 "HH:MM:SS Kvetra::TAplThrowException a.cpp, 1234567:\n\tx\n\n"}));
 
 TEST(ErrorLog, StdAndUnknownRecordsAreOneLineEach) {
     TCoutCapture capture;

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "Catalog.h"
-#include "Exclusions.h"
 #include "Support/TestSupport.h"
+#include "lists/Catalog.h"
+#include "lists/Exclusions.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Graft-point lines: the name at the root of the disc, "=", the path, escaped as xorriso reads
 // them. That xorriso reads them back as meant is checked in IsoSizeTest.cpp, where it is present.
-#include "GraftPoint.h"
+#include "lists/GraftPoint.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "IsoSize.h"
+#include "collection/IsoSize.h"
 
 namespace {
 

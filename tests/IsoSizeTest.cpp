@@ -25,12 +25,12 @@
 #include <string>
 #include <vector>
 
-#include "AllocationUnit.h"
-#include "GraftPoint.h"
-#include "IsoSize.h"
 #include "Platform/NativeNames.h"
-#include "Search.h"
 #include "Support/TestSupportPosix.h"
+#include "collection/AllocationUnit.h"
+#include "collection/IsoSize.h"
+#include "lists/GraftPoint.h"
+#include "search/Search.h"
 
 namespace {
 

@@ -21,11 +21,11 @@
 
 #include "Errors/Exceptions.h"
 #include "FileSystem/ReadListener.h"
-#include "ItemCollection.h"
 #include "Platform/NativeNames.h"
-#include "SizeModel.h"
 #include "Support/TestSupportPosix.h"
 #include "Text/ConsoleText.h"
+#include "collection/ItemCollection.h"
+#include "collection/SizeModel.h"
 
 namespace Vantorel {
 

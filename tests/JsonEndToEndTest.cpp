@@ -103,8 +103,8 @@ TEST_F(Json, AnErrorIsADocumentAndARecordForPeople) {
     const json document = json::parse(result.Output);
     EXPECT_EQ(document["error"]["message"],
               "Ошибка при определении единиц измерения параметра '1.5Gb'");
-    EXPECT_EQ(document["error"]["source"], "main/VolumeParser.cpp");
-    EXPECT_NE(result.Errors.find("Kvetra::TAplThrowException main/VolumeParser.cpp"),
+    EXPECT_EQ(document["error"]["source"], "main/app/VolumeParser.cpp");
+    EXPECT_NE(result.Errors.find("Kvetra::TAplThrowException main/app/VolumeParser.cpp"),
               std::string::npos);
     // An option that is wrong is reported so too.
     const json option = json::parse(RunVantorel({"--json", "--bogus", Films, "1"}).Output);

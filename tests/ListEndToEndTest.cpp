@@ -41,13 +41,13 @@ using VantorelTest::TTempDir;
 const char kPrompt[] = "\nPress any Key...\n";
 
 std::string TargetRecord(const char* raiser, const std::string& message) {
-    return Record("main/OutputTarget.cpp",
-                  SourceLineOf("main/OutputTarget.cpp", {raiser, "RaiseAplError"}), message);
+    return Record("main/lists/OutputTarget.cpp",
+                  SourceLineOf("main/lists/OutputTarget.cpp", {raiser, "RaiseAplError"}), message);
 }
 
 std::string ListRecord(const char* raiser, const std::string& message) {
-    return Record("main/ListLines.cpp",
-                  SourceLineOf("main/ListLines.cpp", {raiser, "RaiseAplError"}), message);
+    return Record("main/lists/ListLines.cpp",
+                  SourceLineOf("main/lists/ListLines.cpp", {raiser, "RaiseAplError"}), message);
 }
 
 // The names listed by the last whole report in a run's output: a report counts once its total is

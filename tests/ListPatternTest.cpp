@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "ListPattern.h"
+#include "lists/ListPattern.h"
 
 namespace {
 

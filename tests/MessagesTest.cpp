@@ -9,10 +9,10 @@
 #include <set>
 #include <string>
 
-#include "Messages.h"
-#include "Options.h"
 #include "Support/TestSupportPosix.h"
-#include "Usage.h"
+#include "app/Options.h"
+#include "app/Usage.h"
+#include "language/Messages.h"
 
 namespace {
 

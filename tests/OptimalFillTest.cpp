@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "Item.h"
-#include "OptimalFill.h"
 #include "Support/TestSupport.h"
+#include "app/OptimalFill.h"
+#include "search/Item.h"
 
 namespace {
 

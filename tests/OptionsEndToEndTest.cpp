@@ -66,8 +66,8 @@ std::vector<long long> NumbersAfter(const std::string& output, const std::string
 }
 
 std::string OptionRecord(const char* raiser, const std::string& message) {
-    return Record("main/Options.cpp", SourceLineOf("main/Options.cpp", {raiser, "RaiseAplError"}),
-                  message);
+    return Record("main/app/Options.cpp",
+                  SourceLineOf("main/app/Options.cpp", {raiser, "RaiseAplError"}), message);
 }
 
 class Options : public testing::Test {
@@ -201,11 +201,11 @@ TEST_F(Options, AListThatCannotBeWrittenIsAnErrorBeforeReading) {
     EXPECT_EQ(result.ExitCode, 1);
     EXPECT_EQ(
         MaskTimes(result.Output),
-        Transcript(
-            "Желаемый объём:  1000 B\n" +
-            Record("main/OutputTarget.cpp",
-                   SourceLineOf("main/OutputTarget.cpp", {"void RaiseWriteError", "RaiseAplError"}),
-                   "Не удалось записать список '" + list + "': No such file or directory")));
+        Transcript("Желаемый объём:  1000 B\n" +
+                   Record("main/lists/OutputTarget.cpp",
+                          SourceLineOf("main/lists/OutputTarget.cpp",
+                                       {"void RaiseWriteError", "RaiseAplError"}),
+                          "Не удалось записать список '" + list + "': No such file or directory")));
 }
 
 // Ctrl+C or SIGTERM during a long run of many reports: the list equals the last whole report on

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "Errors/Exceptions.h"
-#include "Options.h"
 #include "Support/TestSupport.h"
 #include "Text/ConsoleText.h"
+#include "app/Options.h"
 
 namespace {
 
@@ -113,7 +113,7 @@ TEST(ParseOptions, RefusesWhatItCannotTakeWithAClearMessage) {
             ADD_FAILURE() << "accepted";
         } catch (const Kvetra::TAplThrowException& e) {
             EXPECT_EQ(Utf8(Kvetra::AnsiToWide(e.what())), c.Message);
-            EXPECT_EQ(e.SourceFile(), "main/Options.cpp");
+            EXPECT_EQ(e.SourceFile(), "main/app/Options.cpp");
         }
     }
 }

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "ProgressLine.h"
 #include "Support/TestSupport.h"
+#include "console/ProgressLine.h"
 
 namespace {
 

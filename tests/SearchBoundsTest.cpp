@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "SearchBounds.h"
 #include "Support/TestSupport.h"
+#include "search/SearchBounds.h"
 
 namespace {
 

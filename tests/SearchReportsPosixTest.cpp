@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "Item.h"
-#include "SearchReports.h"
 #include "Support/TestSupport.h"
+#include "console/SearchReports.h"
+#include "search/Item.h"
 
 namespace {
 

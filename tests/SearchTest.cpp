@@ -17,10 +17,10 @@
 #include <utility>
 #include <vector>
 
-#include "Item.h"
 #include "PlainSearch.h"
-#include "Search.h"
 #include "Support/TestSupport.h"
+#include "search/Item.h"
+#include "search/Search.h"
 
 namespace {
 

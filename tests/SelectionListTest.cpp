@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "Item.h"
-#include "SelectionList.h"
 #include "Support/TestSupport.h"
+#include "lists/SelectionList.h"
+#include "search/Item.h"
 
 namespace {
 

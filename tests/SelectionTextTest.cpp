@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "SelectionText.h"
+#include "lists/SelectionText.h"
 
 namespace {
 

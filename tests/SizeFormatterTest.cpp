@@ -5,8 +5,8 @@
 #include <iostream>
 #include <sstream>
 
-#include "SizeFormatter.h"
 #include "Support/TestSupport.h"
+#include "console/SizeFormatter.h"
 
 namespace {
 

@@ -121,8 +121,8 @@ TEST_F(Span, AListNameWithoutTheMediumNumberIsRefusedBeforeReading) {
         RunVantorel({"--span", "--output=plan.list", Films, "1000"});
     EXPECT_EQ(result.ExitCode, 1);
     EXPECT_EQ(MaskTimes(result.Output),
-              Transcript(Record("main/Options.cpp",
-                                SourceLineOf("main/Options.cpp",
+              Transcript(Record("main/app/Options.cpp",
+                                SourceLineOf("main/app/Options.cpp",
                                              {"IsListPattern(*options.Output)", "RaiseAplError"}),
                                 "С '--span' имя файла для '--output' должно содержать %d (номер "
                                 "носителя): 'plan.list'")));

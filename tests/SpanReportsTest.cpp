@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "Item.h"
-#include "Span.h"
-#include "SpanReports.h"
 #include "Support/TestSupport.h"
+#include "console/SpanReports.h"
+#include "search/Item.h"
+#include "search/Span.h"
 
 namespace {
 

@@ -13,15 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "Item.h"
-#include "Span.h"
-#include "SpanBounds.h"
-#include "SpanExchange.h"
-#include "SpanFit.h"
-#include "SpanOrder.h"
-#include "SpanPacking.h"
-#include "SpanSlack.h"
 #include "Support/TestSupport.h"
+#include "search/Item.h"
+#include "search/Span.h"
+#include "search/SpanBounds.h"
+#include "search/SpanExchange.h"
+#include "search/SpanFit.h"
+#include "search/SpanOrder.h"
+#include "search/SpanPacking.h"
+#include "search/SpanSlack.h"
 
 namespace {
 

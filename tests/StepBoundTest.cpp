@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "StepBound.h"
 #include "Support/TestSupport.h"
+#include "search/StepBound.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "Errors/Exceptions.h"
 #include "Text/ConsoleText.h"
-#include "VolumeParser.h"
+#include "app/VolumeParser.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ TEST_P(ParseVolumeErrorTest, RaisesTheRightErrorQuotingTheArgument) {
         FAIL() << "no error raised";
     } catch (const Kvetra::TAplThrowException& e) {
         EXPECT_EQ(Kvetra::AnsiToWide(e.what()), Kvetra::AnsiToWide(Kvetra::WideToAnsi(expected)));
-        EXPECT_EQ(e.SourceFile(), "main/VolumeParser.cpp");
+        EXPECT_EQ(e.SourceFile(), "main/app/VolumeParser.cpp");
         EXPECT_GT(e.SourceLine(), 0);
     }
 }

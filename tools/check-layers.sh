@@ -1,22 +1,22 @@
 #!/usr/bin/env bash
 # Holds the program's folders to their floors: a file of main/ may include files of its own folder
 # and of the folders below its own, never of one above or beside it. The floors, from the top:
-#   app       the entry points, the command line, the order of a run
-#   console   what people read on the screen: reports, the progress line, texts and sizes
-#   lists     what other programs read: list files, catalogs, JSON; and lists read back
-#   items     what is read from the directories, and how it is sized
-#   search    the search for one medium and the planning of several (only the base library)
-#   language  the program's texts in the language asked for
+#   app         the entry points, the command line, the order of a run
+#   console     what people read on the screen: reports, the progress line, texts and sizes
+#   lists       what other programs read: list files, catalogs, JSON; and lists read back
+#   collection  the items read from the directories, how they are sized, the media they are for
+#   search      the search for one medium and the planning of several (only the base library)
+#   language    the program's texts in the language asked for
 # search and language stand on the floor of the support library alone. Exits 1, naming every
 # include that breaks this; tools/check-layers.sh [SOURCE-DIRECTORY].
 set -uo pipefail
 root=$(realpath "${1:-$(dirname "$0")/..}")
 cd "$root/main" || exit 1
 declare -A below=(
-    [app]="console lists items search language"
-    [console]="lists items search language"
-    [lists]="items search language"
-    [items]="search language"
+    [app]="console lists collection search language"
+    [console]="lists collection search language"
+    [lists]="collection search language"
+    [collection]="search language"
     [search]=""
     [language]=""
 )

@@ -1,6 +1,7 @@
 // Questions about paths that the driver asks of the file system.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,10 @@ bool PathIsDirectoryW(const std::wstring& path);
 // The bytes that name path in a list file that other programs read (rsync, xargs, xorriso): on
 // POSIX systems the path's own bytes, exactly, whatever they are; on Windows its UTF-8 form.
 std::string PathToListBytes(std::wstring_view path);
+
+// The number of bytes PathToListBytes gives for name, without making them: what the name takes
+// where it is stored as bytes (a disc image's directory records, a list file).
+std::size_t ListByteCount(std::wstring_view name);
 
 // The path back from the bytes that name it in a list file (PathToListBytes's inverse).
 std::wstring ListBytesToPath(std::string_view bytes);

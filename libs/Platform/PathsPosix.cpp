@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -27,6 +28,25 @@ bool PathIsDirectoryW(const std::wstring& path) {
 
 std::string PathToListBytes(std::wstring_view path) {
     return WideToNative(path);
+}
+
+std::size_t ListByteCount(std::wstring_view name) {
+    // The counts of WideToNative: a kept raw byte is one byte again, a code point no UTF-8 can
+    // carry one '?', every other its UTF-8 length. A wide character here holds a whole code point.
+    std::size_t bytes = 0;
+    for (const wchar_t unit : name) {
+        const auto c = static_cast<std::uint32_t>(unit);
+        if (c < 0x80 || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
+            bytes += 1;
+        } else if (c < 0x800) {
+            bytes += 2;
+        } else if (c < 0x10000) {
+            bytes += 3;
+        } else {
+            bytes += 4;
+        }
+    }
+    return bytes;
 }
 
 std::wstring ListBytesToPath(std::string_view bytes) {

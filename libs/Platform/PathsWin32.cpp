@@ -1,6 +1,8 @@
 #include <shlwapi.h>
 #include <windows.h>
 
+#include <cstdint>
+
 #include "Platform/Paths.h"
 
 #include "Platform/ExtendedPathWin32.h"
@@ -24,6 +26,26 @@ std::string PathToListBytes(std::wstring_view path) {
     if (length > 0) {
         ::WideCharToMultiByte(CP_UTF8, 0, path.data(), size, bytes.data(), length, nullptr,
                               nullptr);
+    }
+    return bytes;
+}
+
+std::size_t ListByteCount(std::wstring_view name) {
+    // UTF-8 of UTF-16: a surrogate pair is four bytes; a lone surrogate becomes U+FFFD, three.
+    std::size_t bytes = 0;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<std::uint32_t>(name[i]);
+        if (c < 0x80) {
+            bytes += 1;
+        } else if (c < 0x800) {
+            bytes += 2;
+        } else if (c >= 0xD800 && c <= 0xDBFF && i + 1 < name.size() && name[i + 1] >= 0xDC00 &&
+                   name[i + 1] <= 0xDFFF) {
+            bytes += 4;
+            ++i;
+        } else {
+            bytes += 3;
+        }
     }
     return bytes;
 }

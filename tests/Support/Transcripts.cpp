@@ -12,27 +12,27 @@ std::string Record(const std::string& file, int line, const std::string& message
 }
 
 std::string ArgumentCountRecord() {
-    return Record("main/Arguments.cpp",
-                  SourceLineOf("main/Arguments.cpp", {"operands.size() < 2", "RaiseAplError"}),
+    return Record("main/app/Arguments.cpp",
+                  SourceLineOf("main/app/Arguments.cpp", {"operands.size() < 2", "RaiseAplError"}),
                   "Недопустимое количество аргументов. См. Использовние");
 }
 
 std::string MissingDirectoryRecord(const std::string& shownAs) {
-    return Record("main/Arguments.cpp",
-                  SourceLineOf("main/Arguments.cpp",
+    return Record("main/app/Arguments.cpp",
+                  SourceLineOf("main/app/Arguments.cpp",
                                {"PathIsDirectoryW(directories.back())", "RaiseAplError"}),
                   "Каталог '" + shownAs + "' не найден");
 }
 
 std::string NotPositiveRecord() {
-    return Record("main/Arguments.cpp",
-                  SourceLineOf("main/Arguments.cpp", {"volume.Bytes <= 0", "RaiseAplError"}),
+    return Record("main/app/Arguments.cpp",
+                  SourceLineOf("main/app/Arguments.cpp", {"volume.Bytes <= 0", "RaiseAplError"}),
                   "Желаемый размер должен быть больше нуля");
 }
 
 std::string VolumeRecord(const char* raiser, const std::string& message) {
-    return Record("main/VolumeParser.cpp",
-                  SourceLineOf("main/VolumeParser.cpp", {raiser, "RaiseAplError"}), message);
+    return Record("main/app/VolumeParser.cpp",
+                  SourceLineOf("main/app/VolumeParser.cpp", {raiser, "RaiseAplError"}), message);
 }
 
 std::string Reading(const std::vector<std::string>& directories) {

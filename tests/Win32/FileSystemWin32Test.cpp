@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "FileSystem/FileFinder.h"
-#include "ItemCollection.h"
 #include "Platform/ExtendedPathWin32.h"
 #include "Platform/FileFind.h"
 #include "Platform/SystemError.h"
 #include "Support/TestSupport.h"
+#include "collection/ItemCollection.h"
 
 namespace {
 

@@ -109,7 +109,7 @@ ln -s ../Films "$tree/Links/films"
 printf 'keys typed ahead\n' >"$work/piped-input"
 
 banner >"$work/no-arguments.txt"
-record main/Arguments.cpp "$(line_of main/Arguments.cpp 'operands.size() < 2' RaiseAplError)" \
+record main/app/Arguments.cpp "$(line_of main/app/Arguments.cpp 'operands.size() < 2' RaiseAplError)" \
     'Недопустимое количество аргументов. См. Использовние' >>"$work/no-arguments.txt"
 printf '\nPress any Key...\n' >>"$work/no-arguments.txt"
 check no-arguments 1 "$work/no-arguments.txt" "$work/empty-input"
@@ -159,17 +159,17 @@ check brief-run 0 "$work/brief-run.txt" "$work/empty-input" --brief Films Music 
 } >"$work/links.txt"
 check links-never-followed 0 "$work/links.txt" "$work/empty-input" Links 1000
 
-missing_line=$(line_of main/Arguments.cpp 'PathIsDirectoryW(directories.back())' RaiseAplError)
+missing_line=$(line_of main/app/Arguments.cpp 'PathIsDirectoryW(directories.back())' RaiseAplError)
 {
     banner
-    record main/Arguments.cpp "$missing_line" "Каталог 'Нет такого' не найден"
+    record main/app/Arguments.cpp "$missing_line" "Каталог 'Нет такого' не найден"
     printf '\nPress any Key...\n'
 } >"$work/missing.txt"
 check missing-directory 1 "$work/missing.txt" "$work/empty-input" Films 'Нет такого' 700Mb
 
 {
     banner
-    record main/Arguments.cpp "$missing_line" "Каталог '??' не найден"
+    record main/app/Arguments.cpp "$missing_line" "Каталог '??' не найден"
     printf '\nPress any Key...\n'
 } >"$work/missing-cjk.txt"
 check missing-directory-outside-1251 1 "$work/missing-cjk.txt" "$work/empty-input" '音楽' 1Gb
@@ -177,7 +177,7 @@ check missing-directory-outside-1251 1 "$work/missing-cjk.txt" "$work/empty-inpu
 # Standard input from a pipe is no console: nothing is waited for, the typed keys stay unread.
 {
     banner
-    record main/VolumeParser.cpp "$(line_of main/VolumeParser.cpp 'void RaiseUnitError' RaiseAplError)" \
+    record main/app/VolumeParser.cpp "$(line_of main/app/VolumeParser.cpp 'void RaiseUnitError' RaiseAplError)" \
         "Ошибка при определении единиц измерения параметра '1.5Gb'"
     printf '\nPress any Key...\n'
 } >"$work/unit.txt"
@@ -185,8 +185,8 @@ check unit-error-input-piped 1 "$work/unit.txt" "$work/piped-input" Films 1.5Gb
 
 {
     banner
-    record main/VolumeParser.cpp \
-        "$(line_of main/VolumeParser.cpp 'void RaiseConversionError' RaiseAplError)" \
+    record main/app/VolumeParser.cpp \
+        "$(line_of main/app/VolumeParser.cpp 'void RaiseConversionError' RaiseAplError)" \
         "Ошибка при преобразовании параметра '8388608Tb' в число"
     printf '\nPress any Key...\n'
 } >"$work/overflow.txt"
@@ -277,8 +277,8 @@ fi
 {
     banner
     printf 'Желаемый объём:  1000 B\n'
-    record main/OutputTarget.cpp \
-        "$(line_of main/OutputTarget.cpp 'void RaiseInsideDirectory' RaiseAplError)" \
+    record main/lists/OutputTarget.cpp \
+        "$(line_of main/lists/OutputTarget.cpp 'void RaiseInsideDirectory' RaiseAplError)" \
         "Список 'Films\\new.list' лежит внутри каталога 'Films', который читается: он стал бы одним из файлов или изменил бы их размер"
     printf '\nPress any Key...\n'
 } >"$work/inside.txt"
@@ -286,7 +286,7 @@ check list-inside-a-directory 1 "$work/inside.txt" "$work/empty-input" -o 'Films
 status=0
 (cd "$work/tree" && "$source_dir/tools/wine-run" "$state" "$exe" -o Music Films 1000) \
     <"$work/empty-input" >"$work/folder.raw" 2>"$work/folder.err" || status=$?
-if [ "$status" -eq 1 ] && grep -q "Kvetra::TAplThrowException main/OutputTarget.cpp" "$work/folder.raw" &&
+if [ "$status" -eq 1 ] && grep -q "Kvetra::TAplThrowException main/lists/OutputTarget.cpp" "$work/folder.raw" &&
     ! grep -q "Films ..." "$work/folder.raw" && [ -d "$work/tree/Music" ]; then
     echo "ok: list-a-folder"
 else

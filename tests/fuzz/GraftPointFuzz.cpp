@@ -6,7 +6,7 @@
 #include <string>
 
 #include "FuzzInput.h"
-#include "GraftPoint.h"
+#include "lists/GraftPoint.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::vector<std::wstring> parts = VantorelFuzz::WideArguments(data, size);

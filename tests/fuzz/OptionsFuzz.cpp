@@ -7,7 +7,7 @@
 
 #include "Errors/Exceptions.h"
 #include "FuzzInput.h"
-#include "Options.h"
+#include "app/Options.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::vector<std::wstring> arguments = VantorelFuzz::WideArguments(data, size);

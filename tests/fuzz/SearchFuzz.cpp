@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "PlainSearch.h"
-#include "Search.h"
+#include "search/Search.h"
 
 namespace {
 

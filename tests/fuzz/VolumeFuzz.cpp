@@ -6,7 +6,7 @@
 
 #include "Errors/Exceptions.h"
 #include "FuzzInput.h"
-#include "VolumeParser.h"
+#include "app/VolumeParser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::wstring argument = VantorelFuzz::WideArguments(data, size).front();
