@@ -54,6 +54,7 @@ TEST_F(Json, OneMediumIsOneDocumentOfItsItems) {
     EXPECT_EQ(document["program"], "vantorel");
     EXPECT_EQ(document["volume"]["bytes"], 1000);
     EXPECT_EQ(document["volume"]["medium"], nullptr);
+    EXPECT_EQ(document["volume"]["medium_title"], nullptr);
     EXPECT_TRUE(document["complete"].get<bool>());
     EXPECT_TRUE(document["optimal"].get<bool>());
     ASSERT_EQ(document["media"].size(), 1u);
@@ -95,6 +96,19 @@ TEST_F(Json, SeveralMediaAndTheirBound) {
         items += medium["items"].size();
     }
     EXPECT_EQ(items, 3u);
+}
+
+// A medium given by any of its names is named by its own name and its title, and mastered.
+TEST_F(Json, AMediumByNameIsNamedAndCountedAsMastered) {
+    Tree.MakeFile("Films/film", 100 * 1000 * 1000);
+    const VantorelTest::TRunResult result = RunVantorel({"--json", Films, "CD"});
+    EXPECT_EQ(result.ExitCode, 0);
+    const json volume = json::parse(result.Output)["volume"];
+    EXPECT_EQ(volume["medium"], "cd80");
+    EXPECT_EQ(volume["medium_title"], "CD-R, 80 minutes");
+    EXPECT_EQ(volume["bytes"], 360000LL * 2048);
+    EXPECT_TRUE(volume["iso"].get<bool>());
+    EXPECT_LT(volume["room"].get<long long>(), 360000LL * 2048);
 }
 
 TEST_F(Json, AnErrorIsADocumentAndARecordForPeople) {

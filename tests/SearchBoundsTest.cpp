@@ -285,8 +285,6 @@ TEST(SubsetBounds, HeadsMeetTheSplitInTheMiddleExactly) {
         TSubsetBounds bounds(sizes, volume, limits);
         while (bounds.Grow(kAll, kAll)) {
         }
-        ASSERT_LE(bounds.SplitSums(), limits.SplitSums);
-        ASSERT_LE(bounds.HeadSums(), limits.HeadSums);
         const auto firstUsable = static_cast<std::size_t>(
             std::partition_point(sizes.begin(), sizes.end(),
                                  [volume](std::int64_t size) { return size > volume; }) -

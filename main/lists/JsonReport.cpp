@@ -114,6 +114,9 @@ std::string JsonDocument(const TJsonRun& run, const std::vector<TItem>& items,
     TJson volume;
     volume["bytes"] = run.Volume;
     volume["medium"] = run.Medium != nullptr ? TJson(Text(run.Medium->Name)) : TJson(nullptr);
+    // As people write it ("DVD+R"), for a front end to show.
+    volume["medium_title"] =
+        run.Medium != nullptr ? TJson(std::string(run.Medium->Title)) : TJson(nullptr);
     volume["iso"] = run.Iso;
     volume["room"] = run.Room;
     document["volume"] = volume;

@@ -125,10 +125,7 @@ class TSubsetBounds {
     std::size_t TailStart() const { return Segments.back().Start; }
     std::size_t HeadStart() const { return TailStart() - Heads.size(); }
 
-    // How many subset sums the split and the heads' largest table hold now; how much work all the
-    // tables built so far took (sums and cells written).
-    std::size_t SplitSums() const { return Split ? Segments.back().Sums.size() : 0; }
-    std::size_t HeadSums() const { return Heads.empty() ? 0 : Heads.back().size(); }
+    // How much work all the tables built so far took (sums and cells written).
     std::uint64_t TabulationWork() const { return Work; }
 
     // How many totals the heads have looked up in the split's table so far: the work of the

@@ -34,7 +34,6 @@ class TStepBound {
     // Whether a step was found, and the table's size once built.
     bool Found() const { return Step != 0; }
     std::size_t Cells() const { return Found() ? Rows() * Width : 0; }
-    std::int64_t StepSize() const { return Step; }
 
     // Builds the table (Found() must hold). Memory: Cells() * 8 bytes, and a bit per cell.
     void Build();
