@@ -11,6 +11,7 @@
 #include <limits>
 #include <random>
 #include <span>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -108,6 +109,22 @@ const TNamedTuning kTunings[] = {
     {"a short tail, the split and heads at once", {0, 0, kAll, 4, 300, kStepCells, 40, 0}},
     {"a short tail, the split and heads with the work", {0, 0, 4, 16, 1 << 12, kStepCells, 256, 8}},
 };
+
+// The program's search against the plain enumeration on one instance: the same reports in the same
+// order, finished, and never more combinations visited.
+testing::AssertionResult SameAsPlain(const std::vector<std::int64_t>& sizes, std::int64_t volume,
+                                     const TNamedTuning& tuning) {
+    const TOutcome expected = SearchPlain(sizes, volume);
+    const TOutcome actual = SearchFast(sizes, volume, tuning.Tuning);
+    if (actual.Reports != expected.Reports || !actual.Finished ||
+        actual.Visited > expected.Visited) {
+        std::ostringstream what;
+        what << DescribeInstance(sizes, volume) << "; " << tuning.Name << "\nfast:  " << actual
+             << "\nplain: " << expected;
+        return testing::AssertionFailure() << what.str();
+    }
+    return testing::AssertionSuccess();
+}
 
 // What the search must report, found another way. Each subset of positions gets a number whose
 // base-13 digits, most significant first, are its positions plus one, padded with zeros to twelve
@@ -331,16 +348,9 @@ TEST(SearchSubsets, ReportsExactlyWhatThePlainEnumerationReports) {
             sizes.insert(sizes.end(), static_cast<std::size_t>(below(3)), 0);  // zeros come last
         }
 
-        const TOutcome expected = SearchPlain(sizes, volume);
-        const TNamedTuning& tuning =
-            kTunings[static_cast<std::size_t>(instance / 10) % std::size(kTunings)];
-        const TOutcome actual = SearchFast(sizes, volume, tuning.Tuning);
-        ASSERT_EQ(actual.Reports, expected.Reports)
-            << DescribeInstance(sizes, volume) << "; " << tuning.Name << "\nfast:  " << actual
-            << "\nplain: " << expected;
-        ASSERT_TRUE(actual.Finished);
-        ASSERT_LE(actual.Visited, expected.Visited)
-            << DescribeInstance(sizes, volume) << "; " << tuning.Name;
+        ASSERT_TRUE(
+            SameAsPlain(sizes, volume,
+                        kTunings[static_cast<std::size_t>(instance / 10) % std::size(kTunings)]));
     }
 }
 
@@ -383,16 +393,8 @@ TEST(SearchSubsets, ReportsWhatThePlainEnumerationReportsOnStructuredSizes) {
         }
         const std::int64_t volume = 1 + below(static_cast<std::uint64_t>(sum + sum / 8));
 
-        const TOutcome expected = SearchPlain(sizes, volume);
-        const TNamedTuning& tuning =
-            kTunings[static_cast<std::size_t>(instance / 3) % std::size(kTunings)];
-        const TOutcome actual = SearchFast(sizes, volume, tuning.Tuning);
-        ASSERT_EQ(actual.Reports, expected.Reports)
-            << DescribeInstance(sizes, volume) << "; " << tuning.Name << "\nfast:  " << actual
-            << "\nplain: " << expected;
-        ASSERT_TRUE(actual.Finished);
-        ASSERT_LE(actual.Visited, expected.Visited)
-            << DescribeInstance(sizes, volume) << "; " << tuning.Name;
+        ASSERT_TRUE(SameAsPlain(
+            sizes, volume, kTunings[static_cast<std::size_t>(instance / 3) % std::size(kTunings)]));
     }
 }
 
@@ -441,16 +443,8 @@ TEST(SearchSubsets, ReportsWhatThePlainEnumerationReportsOnWideRoundedAndAlbumSi
             volume = std::max<std::int64_t>(1, volume - volume % (sizes.back() / 3 + 1));
         }
 
-        const TOutcome expected = SearchPlain(sizes, volume);
-        const TNamedTuning& tuning =
-            kTunings[static_cast<std::size_t>(instance / 3) % std::size(kTunings)];
-        const TOutcome actual = SearchFast(sizes, volume, tuning.Tuning);
-        ASSERT_EQ(actual.Reports, expected.Reports)
-            << DescribeInstance(sizes, volume) << "; " << tuning.Name << "\nfast:  " << actual
-            << "\nplain: " << expected;
-        ASSERT_TRUE(actual.Finished);
-        ASSERT_LE(actual.Visited, expected.Visited)
-            << DescribeInstance(sizes, volume) << "; " << tuning.Name;
+        ASSERT_TRUE(SameAsPlain(
+            sizes, volume, kTunings[static_cast<std::size_t>(instance / 3) % std::size(kTunings)]));
     }
 }
 

@@ -114,7 +114,8 @@ void TProgressLine::Reading(std::uint64_t entries, std::uint64_t bytes,
     Draw(ReadingText(entries, bytes, directory, Columns));
 }
 
-void TProgressLine::Searching(std::uint64_t visited, std::int64_t best) {
+template <typename TMakeText>
+void TProgressLine::DrawTimed(const TMakeText& text) {
     if (!Enabled) {
         return;
     }
@@ -123,21 +124,19 @@ void TProgressLine::Searching(std::uint64_t visited, std::int64_t best) {
         return;
     }
     const std::lock_guard guard(Lock);
-    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - Started);
-    Draw(SearchingText(visited, elapsed, best, Columns));
+    Draw(text(std::chrono::duration_cast<std::chrono::milliseconds>(now - Started)));
+}
+
+void TProgressLine::Searching(std::uint64_t visited, std::int64_t best) {
+    DrawTimed([&](std::chrono::milliseconds elapsed) {
+        return SearchingText(visited, elapsed, best, Columns);
+    });
 }
 
 void TProgressLine::Planning(std::size_t media, std::size_t bound, const std::wstring& what) {
-    if (!Enabled) {
-        return;
-    }
-    const Clock::time_point now = Now();
-    if (!RefreshDue(now)) {
-        return;
-    }
-    const std::lock_guard guard(Lock);
-    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - Started);
-    Draw(PlanningText(media, bound, what, elapsed, Columns));
+    DrawTimed([&](std::chrono::milliseconds elapsed) {
+        return PlanningText(media, bound, what, elapsed, Columns);
+    });
 }
 
 void TProgressLine::Draw(const std::wstring& text) {

@@ -70,6 +70,9 @@ class TProgressLine final : public Kvetra::TScreenLine {
     // Whether a refresh is due now, and if so claims it.
     bool RefreshDue(std::chrono::steady_clock::time_point now);
     void Draw(const std::wstring& text);  // with Lock held
+    // When a refresh is due, draws text(the time since the work began).
+    template <typename TMakeText>
+    void DrawTimed(const TMakeText& text);
 
     bool Enabled = false;
     int Columns = 0;
