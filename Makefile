@@ -54,12 +54,13 @@ bench-span: build
 		--measure $(BUILD_DIR)/bench/run_measured $(ARGS)
 
 # Every benchmark once, in a quick mode, so that none of them rots: smaller trees and collections,
-# one run each. The verdicts mean little at this size; that they run at all is the point.
+# one run each. Times on a shared machine mean little, so none is judged; that they run at all, and
+# that the searches' reports and the media agree, is the point.
 bench-quick: build
 	RUNS=1 SHAPES="tree chain" bash bench/scan-vs-du.sh $(BUILD_DIR)
-	RUNS=1 bash bench/reports-to-file.sh $(BUILD_DIR)
+	RUNS=1 JUDGE=0 bash bench/reports-to-file.sh $(BUILD_DIR)
 	$(BUILD_DIR)/bench/search_bench --quick --no-cbc
-	$(BUILD_DIR)/bench/span_bench --seeds 1 $(SPAN_QUICK)
+	$(BUILD_DIR)/bench/span_bench --quick --seeds 1 $(SPAN_QUICK)
 
 # The fuzz targets (tests/fuzz), built with Clang in their own folder and run for FUZZ_SECONDS each.
 SPAN_QUICK ?= literature realistic

@@ -22,7 +22,9 @@
 //   search_bench [--quick] [--plain-limit SECONDS] [--cbc-limit SECONDS] [--no-cbc] [--fast-only]
 //                [FAMILY...]
 // --fast-only times the program's search alone (no plain enumeration, no CBC), as
-// search-side-by-side.sh does.
+// search-side-by-side.sh does. --quick takes one seed a family and judges no time (one seed on a
+// shared machine says little): it fails only where the two searches' reports differ, so that CI
+// can run it to keep the benchmark from rotting.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/time.h>
@@ -533,6 +535,7 @@ int main(int argc, char** argv) {
     const bool haveCbc = std::system("command -v cbc >/dev/null 2>&1") == 0;
     bool cbc = haveCbc;
     int seeds = 5;
+    bool quick = false;
     std::vector<std::string> only;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -547,6 +550,7 @@ int main(int argc, char** argv) {
             plainLimit = 0;
         } else if (arg == "--quick") {
             seeds = 1;
+            quick = true;
         } else {
             only.push_back(arg);
         }
@@ -569,6 +573,7 @@ int main(int argc, char** argv) {
                 "family", "n", "fast med", "fast max", "+MiB", "plain med", "ratio", "same", "",
                 "CBC med", "CBC verdicts");
     bool allMet = true;
+    bool allSame = true;
     for (const TFamily& family : Families()) {
         if (!only.empty() && std::none_of(only.begin(), only.end(), [&](const std::string& o) {
                 return family.Group == o || family.Name.find(o) != std::string::npos;
@@ -656,6 +661,7 @@ int main(int argc, char** argv) {
                          same == compared &&
                          (cbcTimes.empty() || cbcCapped || fastMedian < Median(cbcTimes));
         allMet = allMet && met;
+        allSame = allSame && same == compared;
         std::printf("%-10s %-40s %8zu | %10s %10s %8.1f | %10s %8s | %8s %6s | %10s %s\n",
                     family.Group.c_str(), family.Name.c_str(), family.N,
                     Seconds(fastMedian).c_str(), Seconds(fastSlowest).c_str(), peak / 1024.0,
@@ -667,7 +673,12 @@ int main(int argc, char** argv) {
         "the volume, T no proof in time, F failed.\nA ratio marked ~ includes seeds where the "
         "plain enumeration took under 1 ms: shown, but not judged.\n%s\n",
         allMet ? "All targets met." : "Some targets missed (marked MISSED).");
+    if (quick) {
+        std::printf("Quick run: times are not judged; %s\n",
+                    allSame ? "every compared report sequence is the same."
+                            : "REPORTS DIFFER where marked in the column \"same\".");
+    }
     std::string cleanup = std::string("rm -rf ") + dir;
     std::system(cleanup.c_str());
-    return allMet ? 0 : 1;
+    return (quick ? allSame : allMet) ? 0 : 1;
 }

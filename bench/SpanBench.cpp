@@ -21,9 +21,10 @@
 // time misses the target of its size (1 s up to 5,000 items, 3 s up to 100,000, 30 s beyond), or
 // when the whole run of the program misses it or, from 100,000 items on (below that the program's
 // own few megabytes dominate), holds more than 300 bytes per item at its peak.
-// Being at the bound is shown, not judged: some families have no plan that reaches it.
+// Being at the bound is shown, not judged: some families have no plan that reaches it. --quick
+// judges no time (CI runs it on a shared machine so that the benchmark cannot rot), only media.
 //
-//   span_bench [--seeds N] [--peers WORK-DIR] [--program VANTOREL --measure RUN-MEASURED]
+//   span_bench [--quick] [--seeds N] [--peers WORK-DIR] [--program VANTOREL --measure RUN-MEASURED]
 //              [--peer-timeout S] [--base-steps N] [--steps-per-item N] [--max-steps N]
 //              [GROUP or FAMILY-NAME-PART...]
 // The step options change the planning's budget (TSpanTuning) for trials of other settings.
@@ -312,6 +313,7 @@ std::string Column(long value) {
 
 int main(int argc, char** argv) {
     int seeds = 3;
+    bool quick = false;
     std::string peers;
     std::string program;
     std::string measure;
@@ -327,7 +329,9 @@ int main(int argc, char** argv) {
             }
             return argv[++i];
         };
-        if (arg == "--seeds") {
+        if (arg == "--quick") {
+            quick = true;
+        } else if (arg == "--seeds") {
             seeds = std::max(1, std::atoi(value().c_str()));
         } else if (arg == "--peers") {
             // Absolute: dirsplit runs in it and is handed the tree below it.
@@ -399,7 +403,7 @@ int main(int argc, char** argv) {
         }
         const double median = Median(times);
         const double slowest = *std::max_element(times.begin(), times.end());
-        met = met && slowest <= TargetFor(n);
+        met = met && (quick || slowest <= TargetFor(n));
 
         long fpart = -1;
         long dirsplit = -1;
@@ -418,7 +422,7 @@ int main(int argc, char** argv) {
             if (!program.empty() && !measure.empty() && family.Group == "size") {
                 run = RunProgram(measure, program, root.string(), family.Volume, n);
                 // Per item only where the items outweigh the program's own few megabytes.
-                met = met && run.Code == 0 && run.Seconds <= TargetFor(n) &&
+                met = met && run.Code == 0 && (quick || run.Seconds <= TargetFor(n)) &&
                       (n < kJudgedMemoryItems || run.BytesPerItem <= 300);
             }
             std::filesystem::remove_all(root);

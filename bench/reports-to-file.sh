@@ -9,6 +9,8 @@
 #   WORK-DIR   where the photo folders live (photos-20000/, photos-10000/): built when missing, kept
 #              afterwards. Default: a temporary folder, removed at exit.
 #   RUNS       (environment) timed runs of each case, default 5
+#   JUDGE      (environment) 0: show the times without judging them (a quick run on a shared
+#              machine, such as CI's); default 1
 #
 # The cases:
 #   20,000 photos of 1 to 60 MB onto a 256 GB card: goal, the whole run in under 1.5 s.
@@ -17,6 +19,7 @@ set -euo pipefail
 
 build=${1:-build}
 runs=${RUNS:-5}
+judge=${JUDGE:-1}
 fail() {
     echo "reports-to-file: $*" >&2
     exit 1
@@ -54,7 +57,7 @@ run_case() {  # name, photo count, volume, goal in seconds (empty: none)
     max=$(tail -n 1 <<<"$sorted")
     med=$(sed -n "$(((runs + 1) / 2))p" <<<"$sorted")
     local verdict=""
-    if [ -n "$goal" ] && [ "$(awk -v t="$med" -v g="$goal" 'BEGIN { print (t / 1e9 < g) }')" != 1 ]; then
+    if [ "$judge" != 0 ] && [ -n "$goal" ] && [ "$(awk -v t="$med" -v g="$goal" 'BEGIN { print (t / 1e9 < g) }')" != 1 ]; then
         verdict="MISSED (goal ${goal} s)"
         missed=1
     fi
