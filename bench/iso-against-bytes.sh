@@ -16,20 +16,16 @@
 # median without it. The script exits with 1 when a case misses it.
 set -euo pipefail
 
+BENCH_NAME=iso-against-bytes BENCH_FAIL_CODE=2
+source "$(dirname "$0")/common.sh"
 build=${1:-build}
 runs=${RUNS:-5}
-fail() {
-    echo "iso-against-bytes: $*" >&2
-    exit 2
-}
-[[ $runs =~ ^[1-9][0-9]*$ ]] || fail "RUNS must be a positive whole number, not '$runs'"
+require_count RUNS "$runs"
 vantorel=$build/main/vantorel
 maker=$build/bench/make_scan_tree
-[ -x "$vantorel" ] || fail "$vantorel not found: build the project first (make build)"
-[ -x "$maker" ] || fail "$maker not found: build the project first (make build)"
+require_built "$vantorel" "$maker"
 
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/iso-against-bytes.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+make_scratch
 work=${2:-$scratch}
 mkdir -p "$work"
 

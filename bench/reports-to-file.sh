@@ -17,21 +17,17 @@
 #   10,000 photos onto a BD-R (23866Mb): shown, with no goal of its own.
 set -euo pipefail
 
+BENCH_NAME=reports-to-file
+source "$(dirname "$0")/common.sh"
 build=${1:-build}
 runs=${RUNS:-5}
 judge=${JUDGE:-1}
-fail() {
-    echo "reports-to-file: $*" >&2
-    exit 1
-}
-[[ $runs =~ ^[1-9][0-9]*$ ]] || fail "RUNS must be a positive whole number, not '$runs'"
+require_count RUNS "$runs"
 vantorel=$build/main/vantorel
 maker=$build/bench/make_scan_tree
-[ -x "$vantorel" ] || fail "$vantorel not found: build the project first (make build)"
-[ -x "$maker" ] || fail "$maker not found: build the project first (make build)"
+require_built "$vantorel" "$maker"
 
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/reports-to-file.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+make_scratch
 work=${2:-$scratch}
 mkdir -p "$work"
 

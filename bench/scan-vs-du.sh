@@ -21,25 +21,19 @@
 #          times du's time.
 set -euo pipefail
 
+BENCH_NAME=scan-vs-du
+source "$(dirname "$0")/common.sh"
 build=${1:-build}
 runs=${RUNS:-5}
 shapes=${SHAPES:-tree flat chain}
-
-fail() {
-    echo "scan-vs-du: $*" >&2
-    exit 1
-}
-
-[[ $runs =~ ^[1-9][0-9]*$ ]] || fail "RUNS must be a positive whole number, not '$runs'"
+require_count RUNS "$runs"
 vantorel=$build/main/vantorel
 maker=$build/bench/make_scan_tree
 measured=$build/bench/run_measured
-[ -x "$vantorel" ] || fail "$vantorel not found: build the project first (make build)"
-[ -x "$measured" ] || fail "$measured not found: build the project first (make build)"
+require_built "$vantorel" "$measured"
 command -v du >/dev/null || fail "du not found"
 
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/scan-vs-du.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+make_scratch
 work=${2:-$scratch}
 mkdir -p "$work"
 

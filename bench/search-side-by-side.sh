@@ -24,16 +24,13 @@ groups=("$@")
 [ ${#groups[@]} -gt 0 ] ||
     groups=(tiny realistic random hard "CD tracks @" "CD tracks, cue" progression "p*a+1" huge)
 rounds=${ROUNDS:-3}
-fail() {
-    echo "search-side-by-side: $*" >&2
-    exit 2
-}
-[[ $rounds =~ ^[1-9][0-9]*$ ]] || fail "ROUNDS must be a positive whole number, not '$rounds'"
+BENCH_NAME=search-side-by-side BENCH_FAIL_CODE=2
+source "$(dirname "$0")/common.sh"
+require_count ROUNDS "$rounds"
 here=$build/bench/search_bench
-[ -x "$here" ] || fail "$here not found: build the project first (make build)"
+require_built "$here"
 
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/search-side-by-side.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+make_scratch
 mkdir -p "$scratch/src"
 git archive "$revision" | tar -x -C "$scratch/src"
 here_source=$(dirname "$0")
