@@ -13,14 +13,7 @@ namespace {
 
 using Vantorel::TItem;
 
-// The names of items in their order, each followed by ';'.
-std::wstring NamesInOrder(const std::vector<TItem>& items) {
-    std::wstring names;
-    for (const TItem& item : items) {
-        names += std::wstring(item.Name) + L";";
-    }
-    return names;
-}
+using VantorelTest::NamesInOrder;
 
 // The program's search: sorted in place, every improvement shown on the console.
 TEST(FindOptimalFill, SortsTheItemsAndShowsEveryImprovement) {

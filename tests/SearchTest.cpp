@@ -27,6 +27,7 @@ namespace {
 
 using VantorelTest::DescribeInstance;
 using VantorelTest::kSanitized;
+using VantorelTest::NamesInOrder;
 
 using Vantorel::SearchSubsets;
 using Vantorel::TItem;
@@ -795,15 +796,6 @@ TEST(SearchSubsets, SearchesOneListAfterAnotherAsFromScratch) {
         ++media;
     }
     EXPECT_GE(media, 4);
-}
-
-// The names of items in their order, each followed by ';'.
-std::wstring NamesInOrder(const std::vector<TItem>& items) {
-    std::wstring names;
-    for (const TItem& item : items) {
-        names += std::wstring(item.Name) + L";";
-    }
-    return names;
 }
 
 TEST(SortLargestFirst, KeepsTheOrderOfEqualSizes) {

@@ -21,13 +21,7 @@ using VantorelTest::TCoutCapture;
 
 const std::string kHyphens(79, '-');
 
-std::wstring NamesInOrder(const std::vector<TItem>& items) {
-    std::wstring names;
-    for (const TItem& item : items) {
-        names += std::wstring(item.Name.View()) + L";";
-    }
-    return names;
-}
+using VantorelTest::NamesInOrder;
 
 // Two media, shown once the plan is final: each medium with its items, then the summary with the
 // item of size 0 on medium 1, the one too large for any medium, and the bound met.

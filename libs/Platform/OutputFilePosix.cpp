@@ -105,6 +105,15 @@ int Close(int fd, int error) {
     return error;
 }
 
+// Writes first, then second, into fd and closes it: 0 or the first error.
+int WriteAndClose(int fd, std::string_view first, std::string_view second) {
+    int error = WriteAll(fd, first);
+    if (error == 0) {
+        error = WriteAll(fd, second);
+    }
+    return Close(fd, error);
+}
+
 std::uint64_t RandomSeed() {
     std::uint64_t seed = 0;
     const int fd = ::open("/dev/urandom", O_RDONLY | O_CLOEXEC);
@@ -165,6 +174,25 @@ struct TOutputFile::TState {
             }
         }
         return fd;
+    }
+
+    // Writes first, then second, into a new temporary, which keeps the permissions of the file it
+    // will replace (a private list stays private). 0, or the error once the temporary is removed.
+    int WriteTemporary(std::string_view first, std::string_view second) noexcept {
+        struct stat existing {};
+        const bool replacing = ::stat(Final.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
+        const int fd = CreateTemporary();
+        if (fd < 0) {
+            return errno;
+        }
+        if (replacing) {
+            ::fchmod(fd, existing.st_mode & 0777);
+        }
+        const int error = WriteAndClose(fd, first, second);
+        if (error != 0) {
+            ::unlink(Temporary.c_str());
+        }
+        return error;
     }
 };
 
@@ -266,35 +294,13 @@ int TOutputFile::Write(std::string_view first, std::string_view second,
         if (!mayWait) {
             ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
         }
-        int error = WriteAll(fd, first);
-        if (error == 0) {
-            error = WriteAll(fd, second);
-        }
-        return Close(fd, error);
+        return WriteAndClose(fd, first, second);
     }
-
-    struct stat existing {};
-    const bool replacing =
-        ::stat(State->Final.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
-    const int fd = State->CreateTemporary();
-    if (fd < 0) {
-        return errno;
-    }
-    int error = 0;
-    if (replacing) {
-        // The list keeps the permissions its owner gave it (a private list stays private).
-        ::fchmod(fd, existing.st_mode & 0777);
-    }
-    error = WriteAll(fd, first);
-    if (error == 0) {
-        error = WriteAll(fd, second);
-    }
-    error = Close(fd, error);
+    const int error = State->WriteTemporary(first, second);
     if (error == 0 && ::rename(State->Temporary.c_str(), State->Final.c_str()) != 0) {
-        error = errno;
-    }
-    if (error != 0) {
+        const int renameError = errno;
         ::unlink(State->Temporary.c_str());
+        return renameError;
     }
     return error;
 }
@@ -310,23 +316,7 @@ int TOutputFile::Stage(std::string_view first, std::string_view second) noexcept
         State->Staged = true;
         return 0;
     }
-    struct stat existing {};
-    const bool replacing =
-        ::stat(State->Final.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
-    const int fd = State->CreateTemporary();
-    if (fd < 0) {
-        return errno;
-    }
-    if (replacing) {
-        ::fchmod(fd, existing.st_mode & 0777);
-    }
-    int error = WriteAll(fd, first);
-    if (error == 0) {
-        error = WriteAll(fd, second);
-    }
-    error = Close(fd, error);
-    if (error != 0) {
-        ::unlink(State->Temporary.c_str());
+    if (const int error = State->WriteTemporary(first, second); error != 0) {
         return error;
     }
     State->Staged = true;

@@ -118,6 +118,18 @@ int WriteAll(HANDLE file, std::string_view bytes) {
     return 0;
 }
 
+// Writes first, then second, into file and closes it: 0 or the first error.
+int WriteAndClose(HANDLE file, std::string_view first, std::string_view second) {
+    int error = WriteAll(file, first);
+    if (error == 0) {
+        error = WriteAll(file, second);
+    }
+    if (::CloseHandle(file) == 0 && error == 0) {
+        error = static_cast<int>(::GetLastError());
+    }
+    return error;
+}
+
 std::uint64_t RandomSeed() {
     std::uint64_t seed = 0;
     if (!BCRYPT_SUCCESS(::BCryptGenRandom(nullptr, reinterpret_cast<PUCHAR>(&seed), sizeof seed,
@@ -171,6 +183,19 @@ struct TOutputFile::TState {
             }
         }
         return file;
+    }
+
+    // Writes first, then second, into a new temporary: 0, or the error once it is removed.
+    int WriteTemporary(std::string_view first, std::string_view second) noexcept {
+        const HANDLE file = CreateTemporary();
+        if (file == INVALID_HANDLE_VALUE) {
+            return static_cast<int>(::GetLastError());
+        }
+        const int error = WriteAndClose(file, first, second);
+        if (error != 0) {
+            ::DeleteFileW(Temporary.c_str());
+        }
+        return error;
     }
 };
 
@@ -280,33 +305,14 @@ int TOutputFile::Write(std::string_view first, std::string_view second,
         if (::GetFileType(file) == FILE_TYPE_DISK) {
             ::SetFilePointerEx(file, LARGE_INTEGER{}, nullptr, FILE_END);  // after what is there
         }
-        int error = WriteAll(file, first);
-        if (error == 0) {
-            error = WriteAll(file, second);
-        }
-        if (::CloseHandle(file) == 0 && error == 0) {
-            error = static_cast<int>(::GetLastError());
-        }
-        return error;
+        return WriteAndClose(file, first, second);
     }
-
-    const HANDLE file = State->CreateTemporary();
-    if (file == INVALID_HANDLE_VALUE) {
-        return static_cast<int>(::GetLastError());
-    }
-    int error = WriteAll(file, first);
-    if (error == 0) {
-        error = WriteAll(file, second);
-    }
-    if (::CloseHandle(file) == 0 && error == 0) {
-        error = static_cast<int>(::GetLastError());
-    }
+    const int error = State->WriteTemporary(first, second);
     if (error == 0 && ::MoveFileExW(State->Temporary.c_str(), State->Final.c_str(),
                                     MOVEFILE_REPLACE_EXISTING) == 0) {
-        error = static_cast<int>(::GetLastError());
-    }
-    if (error != 0) {
+        const int moveError = static_cast<int>(::GetLastError());
         ::DeleteFileW(State->Temporary.c_str());
+        return moveError;
     }
     return error;
 }
@@ -322,19 +328,7 @@ int TOutputFile::Stage(std::string_view first, std::string_view second) noexcept
         State->Staged = true;
         return 0;
     }
-    const HANDLE file = State->CreateTemporary();
-    if (file == INVALID_HANDLE_VALUE) {
-        return static_cast<int>(::GetLastError());
-    }
-    int error = WriteAll(file, first);
-    if (error == 0) {
-        error = WriteAll(file, second);
-    }
-    if (::CloseHandle(file) == 0 && error == 0) {
-        error = static_cast<int>(::GetLastError());
-    }
-    if (error != 0) {
-        ::DeleteFileW(State->Temporary.c_str());
+    if (const int error = State->WriteTemporary(first, second); error != 0) {
         return error;
     }
     State->Staged = true;

@@ -27,6 +27,14 @@ std::int64_t TSuffixTotals::LeastRemainder(std::size_t from, std::int64_t remain
     return remaining - *(std::upper_bound(totals.begin(), totals.end(), remaining) - 1);
 }
 
+std::wstring NamesInOrder(const std::vector<Vantorel::TItem>& items) {
+    std::wstring names;
+    for (const Vantorel::TItem& item : items) {
+        names += std::wstring(item.Name.View()) + L";";
+    }
+    return names;
+}
+
 std::string DescribeInstance(const std::vector<std::int64_t>& sizes, std::int64_t volume) {
     std::ostringstream s;
     s << "volume " << volume << ", sizes {";

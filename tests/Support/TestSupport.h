@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "search/Item.h"
+
 namespace VantorelTest {
 
 // True in a build under AddressSanitizer and UndefinedBehaviorSanitizer, which runs code several
@@ -51,6 +53,9 @@ std::string Console(const std::string& utf8);
 // strings (on POSIX systems keeping bytes that are not UTF-8, as the program does).
 std::wstring Wide(const std::string& utf8);
 std::string Utf8(const std::wstring& wide);
+
+// The names of items in their order, each followed by ';'.
+std::wstring NamesInOrder(const std::vector<Vantorel::TItem>& items);
 
 // A search instance as a failure message shows it: "volume 10, sizes {6, 3, 3}".
 std::string DescribeInstance(const std::vector<std::int64_t>& sizes, std::int64_t volume);

@@ -115,8 +115,8 @@ printf '\nPress any Key...\n' >>"$work/no-arguments.txt"
 check no-arguments 1 "$work/no-arguments.txt" "$work/empty-input"
 
 # Two directories: an oversized folder, every improvement, an exact fit that ends the search, and a
-# name outside code page 1251.
-{
+# name outside code page 1251. What comes before the reports, with and without --brief:
+two_directories_head() {
     banner
     printf 'Желаемый объём:  1000 B\n'
     printf 'Чтение каталога 1\\: Films ...\nЧтение каталога 2\\: Music ...\n'
@@ -124,6 +124,9 @@ check no-arguments 1 "$work/no-arguments.txt" "$work/empty-input"
         "$(printf -- '-%.0s' {1..79})"
     printf '1\\Big\t500 B\n%s\n' "$(printf -- '-%.0s' {1..79})"
     printf '\nНачинаем поиск решений...\n'
+}
+{
+    two_directories_head
     solution '480 B' '520 B' '1\520.avi'
     solution '10 B' '990 B' '1\520.avi' '1\470.avi'
     solution '5 B' '995 B' '1\520.avi' '1\470.avi' '2\??.flac'
@@ -135,13 +138,7 @@ check whole-run 0 "$work/whole-run.txt" "$work/empty-input" Films Music 1000
 
 # --brief: the same run, only its final answer shown.
 {
-    banner
-    printf 'Желаемый объём:  1000 B\n'
-    printf 'Чтение каталога 1\\: Films ...\nЧтение каталога 2\\: Music ...\n'
-    printf '\n%s\nОбнаружены файлы/каталоги которые не поместятся в заданный объём:\n' \
-        "$(printf -- '-%.0s' {1..79})"
-    printf '1\\Big\t500 B\n%s\n' "$(printf -- '-%.0s' {1..79})"
-    printf '\nНачинаем поиск решений...\n'
+    two_directories_head
     solution '0 B' '1000 B' '1\Альбом' '1\495.avi' '2\??.flac'
     printf '\nПоиск закончен. Последнее решение оптимальное.\n'
     printf '\nPress any Key...\n'
